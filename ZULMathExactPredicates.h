@@ -1,0 +1,13 @@
+// ZULMathExactPredicates: exact and robust geometric predicates, exact
+// number types and exact intersection of 2D segments and circular arcs.
+// Include this one header and link the one target.
+#pragma once
+
+#include "numbers/ZULExpSign.h"
+#include "numbers/ZULExpExport.h"
+#include "numbers/ZULExpLibrary.h"
+#include "numbers/ZULExpRounding.h"
+#include "numbers/ZULExpDifference.h"
+#include "numbers/ZULExpDynamic.h"
+#include "numbers/ZULExpInterval.h"
+#include "curves/ZULExpPoint2D.h"

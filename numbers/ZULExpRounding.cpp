@@ -1,0 +1,88 @@
+#include "numbers/ZULExpRounding.h"
+
+#include <cctype>
+#include <cfenv>
+#include <cstdlib>
+
+#include "numbers/ZULExpFPConfigInternal.h"
+#include "numbers/ZULExpSwitchesInternal.h"
+
+ZULExpRounding::ZULExpRounding() : saved_mode_(_GetRoundingMode()) {}
+ZULExpRounding::ZULExpRounding(const ZULExpRounding& other) = default;
+ZULExpRounding& ZULExpRounding::operator=(const ZULExpRounding& other) = default;
+ZULExpRounding::~ZULExpRounding() { ResetOriginalMode(); }
+
+void ZULExpRounding::ResetOriginalMode() {
+  if (_GetRoundingMode() == saved_mode_) return;
+  switch (saved_mode_) {
+    case NearestMode: _SetNearestMode(); break;
+    case TowardZeroMode: _SetTowardZeroMode(); break;
+    case MinusInfinityMode: _SetMinusInfinityMode(); break;
+    case PlusInfinityMode: _SetPlusInfinityMode(); break;
+    case OtherMode: break;
+  }
+}
+
+void ZULExpRounding::SetMinusInfinityMode() {
+  if (_GetRoundingMode() != MinusInfinityMode) _SetMinusInfinityMode();
+}
+void ZULExpRounding::SetNearestMode() {
+  if (_GetRoundingMode() != NearestMode) _SetNearestMode();
+}
+void ZULExpRounding::SetPlusInfinityMode() {
+  if (_GetRoundingMode() != PlusInfinityMode) _SetPlusInfinityMode();
+}
+void ZULExpRounding::SetTowardZeroMode() {
+  if (_GetRoundingMode() != TowardZeroMode) _SetTowardZeroMode();
+}
+
+ZULExpRounding::RoundingMode ZULExpRounding::_GetRoundingMode() {
+  switch (std::fegetround()) {
+    case FE_TONEAREST: return NearestMode;
+    case FE_TOWARDZERO: return TowardZeroMode;
+    case FE_DOWNWARD: return MinusInfinityMode;
+    case FE_UPWARD: return PlusInfinityMode;
+    default: return OtherMode;
+  }
+}
+void ZULExpRounding::_SetMinusInfinityMode() { std::fesetround(FE_DOWNWARD); }
+void ZULExpRounding::_SetNearestMode() { std::fesetround(FE_TONEAREST); }
+void ZULExpRounding::_SetPlusInfinityMode() { std::fesetround(FE_UPWARD); }
+void ZULExpRounding::_SetTowardZeroMode() { std::fesetround(FE_TOWARDZERO); }
+
+namespace {
+thread_local bool tls_new_approximate = false;
+}
+
+ZULExpEnableNewApproximate::ZULExpEnableNewApproximate() : ZULExpEnableNewApproximate(true) {}
+ZULExpEnableNewApproximate::ZULExpEnableNewApproximate(bool enable) : saved_(tls_new_approximate) {
+  tls_new_approximate = enable;
+}
+ZULExpEnableNewApproximate::~ZULExpEnableNewApproximate() { tls_new_approximate = saved_; }
+
+namespace zulexp_detail {
+
+bool NewApproximateEnabled() noexcept { return tls_new_approximate; }
+
+bool ParseLowAccuracyValue(const char* value) noexcept {
+  if (value == nullptr) return false;
+  // Compare the lower-cased value with each accepted word, character by
+  // character, so that parsing cannot allocate.
+  auto equals_lowered = [value](const char* word) {
+    const char* v = value;
+    for (; *v != '\0' && *word != '\0'; ++v, ++word) {
+      if (std::tolower(static_cast<unsigned char>(*v)) != *word) return false;
+    }
+    return *v == '\0' && *word == '\0';
+  };
+  return equals_lowered("true") || equals_lowered("yes") || equals_lowered("1");
+}
+
+bool LowAccuracyConvert() noexcept {
+  // A function-local static is initialised exactly once, under the runtime's
+  // thread-safe guard: a second thread arriving meanwhile waits for it.
+  static const bool on = ParseLowAccuracyValue(std::getenv("ZULMathExpLowAccuracyConvert"));
+  return on;
+}
+
+}  // namespace zulexp_detail

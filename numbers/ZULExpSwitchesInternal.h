@@ -1,0 +1,18 @@
+// Readers of the two conversion switches.
+#pragma once
+
+namespace zulexp_detail {
+
+// The calling thread's new-approximation flag (ZULExpEnableNewApproximate).
+bool NewApproximateEnabled() noexcept;
+
+// The process-wide low-accuracy conversion switch, read once from the
+// environment variable ZULMathExpLowAccuracyConvert on the first call and
+// constant afterwards (thread-safe one-time initialisation).
+bool LowAccuracyConvert() noexcept;
+
+// The parsing rule of that variable: on exactly when the whole value, lower
+// cased, is "true", "yes" or "1".  A null value (unset) is off.
+bool ParseLowAccuracyValue(const char* value) noexcept;
+
+}  // namespace zulexp_detail

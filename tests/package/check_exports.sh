@@ -1,0 +1,19 @@
+#!/bin/sh
+# Every dynamic symbol the library defines must be one of its own names:
+# the version script and hidden visibility keep everything else local.
+set -eu
+lib="$1"
+syms=$(nm -D --defined-only "$lib" | awk '{print $3}' | c++filt)
+bad=$(printf '%s\n' "$syms" | grep -v -E 'ZULExp|ZULMathExp|^VELDAN_TEMBA_INTERNAL_ZULMathExactPredicates$' | grep -v -E '^(_init|_fini|_edata|_end|__bss_start)$' || true)
+if [ -n "$bad" ]; then
+  echo "unexpected exported symbols:"; printf '%s\n' "$bad"; exit 1
+fi
+for want in VELDAN_TEMBA_INTERNAL_ZULMathExactPredicates "ZULExpRounding::ResetOriginalMode()" \
+            "ZULExpInterval::operator*=(ZULExpInterval const&)" "ZULExpEnableNewApproximate::~ZULExpEnableNewApproximate()"; do
+  printf '%s\n' "$syms" | grep -F -x -q "$want" || { echo "missing export: $want"; exit 1; }
+done
+# Internal helpers of exported classes stay hidden.
+for hidden in "ZULExpDynamic::Sign() const" "ZULExpInterval::_EnterDownward"; do
+  if printf '%s\n' "$syms" | grep -F -q "$hidden"; then echo "internal symbol exported: $hidden"; exit 1; fi
+done
+echo "exported symbols ok: $(printf '%s\n' "$syms" | wc -l)"

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs the packages the build, the tests and the benchmarks need that a
+# fresh machine of this kind lacks.  The library itself needs none of them:
+# GMP and MPFR are test oracles, QD and CGAL benchmark peers.
+set -euo pipefail
+need=()
+for pkg in cmake g++ libgtest-dev libbenchmark-dev libgmp-dev libmpfr-dev libqd-dev libcgal-dev pkg-config; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
+done
+if [ ${#need[@]} -gt 0 ]; then
+  echo "installing: ${need[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${need[@]}" > /dev/null
+fi

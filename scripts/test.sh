@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the library and its tests (Release, the optimised build the tests
+# must pass in) and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake --build build -j"$(nproc)"
+cd build && ctest --output-on-failure -j"$(nproc)"

@@ -1,0 +1,368 @@
+#include "numbers/ZULExpBigIntegerTS.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "numbers/ZULExpFPConfigInternal.h"
+#include "numbers/ZULExpSwitchesInternal.h"
+
+using Limb = unsigned int;
+using Limbs = std::vector<Limb>;
+static_assert(sizeof(Limb) == 4, "limbs are 32-bit");
+
+namespace {
+
+void Trim(Limbs& r) noexcept {
+  while (!r.empty() && r.back() == 0) r.pop_back();
+}
+
+// Magnitude sum.  The result has max(na, nb) + 1 limbs before trimming; the
+// carry of each step is at most 1 (2 (2^32 - 1) + 1 < 2^33).
+Limbs AddMagnitudes(const Limbs& a, const Limbs& b) {
+  const Limbs& lo = a.size() < b.size() ? a : b;  // shorter
+  const Limbs& hi = a.size() < b.size() ? b : a;  // longer (addition commutes)
+  const std::size_t nl = lo.size(), nh = hi.size();
+  Limbs r(nh + 1);
+  Limb* rp = r.data();
+  const Limb* hp = hi.data();
+  const Limb* lp = lo.data();
+  std::uint64_t carry = 0;
+  std::size_t i = 0;
+  for (; i < nl; ++i) {
+    const std::uint64_t t = carry + hp[i] + lp[i];
+    rp[i] = static_cast<Limb>(t);
+    carry = t >> 32;
+  }
+  for (; i < nh; ++i) {
+    const std::uint64_t t = carry + hp[i];
+    rp[i] = static_cast<Limb>(t);
+    carry = t >> 32;
+  }
+  if (carry != 0) rp[nh] = 1;
+  Trim(r);
+  return r;
+}
+
+// Magnitude difference a - b, only called with |a| >= |b| (so it ends without
+// a borrow even when b has untrimmed zero limbs beyond a's length).  Each step
+// computes x - y - borrow in 64 bits: the low 32 bits are the limb, and the
+// top bit is set exactly when the difference is negative, which is the next
+// borrow (this covers y = 2^32 - 1 with a borrow, where the limb is x and the
+// borrow stays 1).
+Limbs SubtractMagnitudes(const Limbs& a, const Limbs& b) {
+  const std::size_t na = a.size(), nb = b.size();
+  const std::size_t nmin = na < nb ? na : nb, nmax = na < nb ? nb : na;
+  Limbs r(nmax + 1);
+  Limb* rp = r.data();
+  const Limb* ap = a.data();
+  const Limb* bp = b.data();
+  std::uint64_t borrow = 0;
+  std::size_t i = 0;
+  for (; i < nmin; ++i) {
+    const std::uint64_t t = static_cast<std::uint64_t>(ap[i]) - bp[i] - borrow;
+    rp[i] = static_cast<Limb>(t);
+    borrow = t >> 63;
+  }
+  for (; i < na; ++i) {
+    const std::uint64_t t = static_cast<std::uint64_t>(ap[i]) - borrow;
+    rp[i] = static_cast<Limb>(t);
+    borrow = t >> 63;
+  }
+  // Remaining limbs of b are zero here (|a| >= |b|), leaving the zeros of r.
+  Trim(r);
+  return r;
+}
+
+// Schoolbook product, outer loop over a, inner loop over b, both ascending,
+// into a zeroed buffer of na + nb limbs.  Row i adds a[i] * b to r[i..] with
+// the carry kept in a register: a[i] b[j] + r[i+j] + carry <= (2^32-1)^2 +
+// 2 (2^32-1) = 2^64 - 1, so it never overflows 64 bits, and the final carry
+// goes into r[i+nb], which no earlier row has reached yet.
+Limbs MultiplyMagnitudes(const Limbs& a, const Limbs& b) {
+  const std::size_t na = a.size(), nb = b.size();
+  Limbs r(na + nb);
+  Limb* rp = r.data();
+  const Limb* ap = a.data();
+  const Limb* bp = b.data();
+  for (std::size_t i = 0; i < na; ++i) {
+    const std::uint64_t ai = ap[i];
+    if (ai == 0) continue;
+    Limb* row = rp + i;
+    std::uint64_t carry = 0;
+    for (std::size_t j = 0; j < nb; ++j) {
+      const std::uint64_t t = ai * bp[j] + row[j] + carry;
+      row[j] = static_cast<Limb>(t);
+      carry = t >> 32;
+    }
+    row[nb] = static_cast<Limb>(carry);
+  }
+  Trim(r);
+  return r;
+}
+
+ZULExpSign_t Negated(ZULExpSign_t s) noexcept {
+  if (s == ZULExpPOSITIVE) return ZULExpNEGATIVE;
+  if (s == ZULExpNEGATIVE) return ZULExpPOSITIVE;
+  return s;
+}
+
+// Index of the highest set bit of a nonzero 32-bit value: smear the highest
+// bit into all lower positions, which leaves one of 32 values 2^(i+1) - 1;
+// multiplying by the de Bruijn constant 0x07C4ACDD maps each of them to a
+// distinct top-5-bit pattern, looked up in a table built from that mapping.
+// A zero argument gives 0.
+constexpr std::uint32_t kDeBruijn = 0x07C4ACDDu;
+
+constexpr std::array<int, 32> MakeHighestBitTable() {
+  std::array<int, 32> t{};
+  for (int i = 0; i < 32; ++i) {
+    const std::uint32_t smeared = i == 31 ? 0xFFFFFFFFu : (1u << (i + 1)) - 1u;
+    t[static_cast<std::uint32_t>(smeared * kDeBruijn) >> 27] = i;
+  }
+  return t;
+}
+constexpr std::array<int, 32> kHighestBitTable = MakeHighestBitTable();
+
+constexpr bool TableIsPermutation() {
+  bool seen[32] = {};
+  for (int v : kHighestBitTable) seen[v] = true;
+  for (bool b : seen) {
+    if (!b) return false;
+  }
+  return true;
+}
+static_assert(TableIsPermutation(), "the de Bruijn constant must map the 32 patterns one to one");
+
+int HighestBit(std::uint32_t v) noexcept {
+  v |= v >> 1;
+  v |= v >> 2;
+  v |= v >> 4;
+  v |= v >> 8;
+  v |= v >> 16;
+  return kHighestBitTable[static_cast<std::uint32_t>(v * kDeBruijn) >> 27];
+}
+
+struct MagnitudeBound {
+  std::uint64_t m;  // at most 2^53
+  int e;
+};
+
+// Floor (round_up = false) or ceiling of the magnitude as m * 2^e with m of at
+// most 53 significant bits, working on the top bits.  v is the index of the
+// highest bit of T, the 64-bit value of the top two limbs.
+//  - n <= 2 and v <= 52: T itself, exact both ways.
+//  - v > 52 (any n): T >> k with k = v - 52.  With two limbs the ceiling adds
+//    one unit only if a shifted-out bit is set; with more it adds one unit
+//    unconditionally (the limbs below are not inspected).
+//  - n >= 3, v < 52: T << b joined with the top b = 52 - v bits of the third
+//    limb from the top.  The ceiling adds one unit if n > 3 or if one of the
+//    v - 20 discarded bits of that limb is set.
+// Adding one unit to a 53-bit mantissa gives at most 2^53, still exact in a
+// double.  With an untrimmed zero top limb, v is reported as 32; the result
+// is then a valid but not the tightest bound.
+MagnitudeBound BoundMagnitude(const Limbs& limbs, bool round_up) noexcept {
+  const std::size_t n = limbs.size();
+  if (n == 0) return {0, 0};
+  if (n == 1) return {limbs[0], 0};
+  const std::uint64_t t = (static_cast<std::uint64_t>(limbs[n - 1]) << 32) | limbs[n - 2];
+  const int v = HighestBit(limbs[n - 1]) + 32;
+  if (n == 2) {
+    if (v <= 52) return {t, 0};
+    const int k = v - 52;
+    std::uint64_t m = t >> k;
+    if (round_up && (t & ((std::uint64_t{1} << k) - 1)) != 0) ++m;
+    return {m, k};
+  }
+  const int base = 32 * static_cast<int>(n - 2);
+  if (v < 52) {
+    const int b = 52 - v;  // 1..20, since v >= 32
+    const Limb third = limbs[n - 3];
+    std::uint64_t m = (t << b) | (third >> (32 - b));
+    if (round_up && (n > 3 || (third & ((1u << (v - 20)) - 1u)) != 0)) ++m;
+    return {m, base - b};
+  }
+  const int k = v - 52;  // 0..11
+  std::uint64_t m = t >> k;
+  if (round_up) ++m;
+  return {m, base + k};
+}
+
+std::pair<double, int> SignedBound(const MagnitudeBound& b, bool negative) {
+  const double m = static_cast<double>(b.m);  // exact: b.m <= 2^53
+  return {negative ? -m : m, b.e};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- making
+
+ZULExpBigIntegerTS::ZULExpBigIntegerTS(int v) : sign_(ZULExpZERO) {
+  if (v > 0) {
+    limbs_.assign(1, static_cast<Limb>(v));
+    sign_ = ZULExpPOSITIVE;
+  } else if (v < 0) {
+    // The magnitude as unsigned: 0 - (unsigned)v is exact modulo 2^32 and
+    // gives 2^31 for the most negative int.
+    limbs_.assign(1, 0u - static_cast<Limb>(v));
+    sign_ = ZULExpNEGATIVE;
+  }
+}
+
+ZULExpBigIntegerTS::ZULExpBigIntegerTS(unsigned int v, ZULExpSign_t s) : sign_(ZULExpZERO) {
+  if (s != ZULExpZERO && v != 0) {
+    limbs_.assign(1, v);
+    sign_ = s;
+  }
+}
+
+ZULExpBigIntegerTS::ZULExpBigIntegerTS(unsigned int low, unsigned int high, ZULExpSign_t s)
+    : sign_(ZULExpZERO) {
+  if (s != ZULExpZERO && (low != 0 || high != 0)) {
+    limbs_.reserve(2);
+    limbs_.push_back(low);
+    limbs_.push_back(high);
+    sign_ = s;
+  }
+}
+
+// ---------------------------------------------------------------- arithmetic
+
+int ZULExpBigIntegerTS::CompareMagnitudes(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y) noexcept {
+  const std::size_t nx = x.limbs_.size(), ny = y.limbs_.size();
+  std::size_t i = nx > ny ? nx : ny;
+  while (i > 0) {
+    --i;
+    const Limb a = i < nx ? x.limbs_[i] : 0u;
+    const Limb b = i < ny ? y.limbs_[i] : 0u;
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
+ZULExpBigIntegerTS operator+(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y) {
+  if (x.sign_ == ZULExpZERO) return y;
+  if (y.sign_ == ZULExpZERO) return x;
+  if (x.sign_ == y.sign_) return ZULExpBigIntegerTS(AddMagnitudes(x.limbs_, y.limbs_), x.sign_);
+  const int c = ZULExpBigIntegerTS::CompareMagnitudes(x, y);
+  if (c == 0) return ZULExpBigIntegerTS(0);
+  if (c > 0) return ZULExpBigIntegerTS(SubtractMagnitudes(x.limbs_, y.limbs_), x.sign_);
+  return ZULExpBigIntegerTS(SubtractMagnitudes(y.limbs_, x.limbs_), y.sign_);
+}
+
+ZULExpBigIntegerTS operator-(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y) {
+  if (y.sign_ == ZULExpZERO) return x;
+  if (x.sign_ == ZULExpZERO) return ZULExpBigIntegerTS(y.limbs_, Negated(y.sign_));
+  if (x.sign_ != y.sign_) return ZULExpBigIntegerTS(AddMagnitudes(x.limbs_, y.limbs_), x.sign_);
+  const int c = ZULExpBigIntegerTS::CompareMagnitudes(x, y);
+  if (c == 0) return ZULExpBigIntegerTS(0);
+  if (c > 0) return ZULExpBigIntegerTS(SubtractMagnitudes(x.limbs_, y.limbs_), x.sign_);
+  return ZULExpBigIntegerTS(SubtractMagnitudes(y.limbs_, x.limbs_), Negated(x.sign_));
+}
+
+ZULExpBigIntegerTS operator-(const ZULExpBigIntegerTS& x) {
+  if (x.sign_ == ZULExpZERO) return ZULExpBigIntegerTS(0);
+  return ZULExpBigIntegerTS(x.limbs_, Negated(x.sign_));
+}
+
+ZULExpBigIntegerTS operator*(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y) {
+  if (x.sign_ == ZULExpZERO || y.sign_ == ZULExpZERO) return ZULExpBigIntegerTS(0);
+  const ZULExpSign_t s = (x.sign_ == ZULExpSIGNUNKNOWN || y.sign_ == ZULExpSIGNUNKNOWN)
+                             ? ZULExpSIGNUNKNOWN
+                             : static_cast<ZULExpSign_t>(x.sign_ * y.sign_);
+  return ZULExpBigIntegerTS(MultiplyMagnitudes(x.limbs_, y.limbs_), s);
+}
+
+ZULExpBigIntegerTS& ZULExpBigIntegerTS::operator+=(const ZULExpBigIntegerTS& y) {
+  *this = *this + y;
+  return *this;
+}
+ZULExpBigIntegerTS& ZULExpBigIntegerTS::operator-=(const ZULExpBigIntegerTS& y) {
+  *this = *this - y;
+  return *this;
+}
+ZULExpBigIntegerTS& ZULExpBigIntegerTS::operator*=(const ZULExpBigIntegerTS& y) {
+  *this = *this * y;
+  return *this;
+}
+
+// ---------------------------------------------------------------- shifts
+
+int ZULExpBigIntegerTS::NumberOfRightZeros() const noexcept {
+  const std::size_t n = limbs_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (limbs_[i] != 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void ZULExpBigIntegerTS::SelfRightBlockShift(int n, int& exponent) {
+  if (n <= 0) return;
+  limbs_.erase(limbs_.begin(), limbs_.begin() + n);
+  exponent += 32 * n;
+}
+
+ZULExpBigIntegerTS ZULExpBigIntegerTS::LeftShift(int k) const {
+  if (k <= 0) return *this;
+  const std::size_t q = static_cast<std::size_t>(k) / 32;
+  const unsigned r = static_cast<unsigned>(k) % 32;
+  const std::size_t n = limbs_.size();
+  Limbs out(q + n + (r != 0 ? 1 : 0));
+  Limb* op = out.data() + q;
+  const Limb* ip = limbs_.data();
+  if (r == 0) {
+    for (std::size_t i = 0; i < n; ++i) op[i] = ip[i];
+  } else {
+    Limb carry = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+      op[i] = (ip[i] << r) | carry;
+      carry = ip[i] >> (32 - r);
+    }
+    op[n] = carry;
+  }
+  return ZULExpBigIntegerTS(std::move(out), sign_);
+}
+
+// ---------------------------------------------------------------- conversions
+
+std::pair<double, int> ZULExpBigIntegerTS::ConvertToDouble() const {
+  // Read (and on the first call of the process, initialise) the switch on
+  // every call, whatever the size, so the variable is read at the first
+  // conversion of the process.
+  const bool low_accuracy = zulexp_detail::LowAccuracyConvert();
+  const std::size_t n = limbs_.size();
+  const double s = static_cast<double>(static_cast<int>(sign_));
+  if (n == 0) return {0.0, 0};
+  if (n == 1) return {std::ldexp(static_cast<double>(limbs_[0]), -32) * s, 32};
+  // One rounding of the 64-bit top value, in the caller's rounding mode.
+  const std::uint64_t t = (static_cast<std::uint64_t>(limbs_[n - 1]) << 32) | limbs_[n - 2];
+  double m = std::ldexp(static_cast<double>(t), -64);
+  if (n == 2) return {m * s, 64};
+  if (!low_accuracy) m += std::ldexp(static_cast<double>(limbs_[n - 3]), -96);
+  return {m * s, 32 * static_cast<int>(n)};
+}
+
+void ZULExpBigIntegerTS::ConvertToDouble(double& m, int& e) const {
+  const std::pair<double, int> r = ConvertToDouble();
+  m = r.first;
+  e = r.second;
+}
+
+std::pair<double, int> ZULExpBigIntegerTS::LowerBound() const {
+  if (sign_ == ZULExpZERO) return {0.0, 0};
+  const bool negative = sign_ < 0;
+  return SignedBound(BoundMagnitude(limbs_, /*round_up=*/negative), negative);
+}
+
+std::pair<double, int> ZULExpBigIntegerTS::UpperBound() const {
+  if (sign_ == ZULExpZERO) return {0.0, 0};
+  const bool negative = sign_ < 0;
+  return SignedBound(BoundMagnitude(limbs_, /*round_up=*/!negative), negative);
+}
+
+void ZULExpBigIntegerTS::Visu() const {
+  std::printf(" Val = ");
+  for (Limb l : limbs_) std::printf("%x ", l);
+  std::printf("[%llu] sign %d\n", static_cast<unsigned long long>(limbs_.size()), static_cast<int>(sign_));
+}

@@ -1,0 +1,208 @@
+#include "numbers/ZULExpFloatRingExtensionTS.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <utility>
+
+#include "numbers/ZULExpFPConfigInternal.h"
+#include "numbers/ZULExpSwitchesInternal.h"
+
+using Float = ZULExpFloatRingExtensionTS;
+using BigInt = ZULExpBigIntegerTS;
+
+namespace {
+// Both operands need this many limbs before a product is split.
+constexpr std::size_t kKaratsubaThreshold = 400;
+}  // namespace
+
+// ---------------------------------------------------------------- making
+
+// Exact by the binary64 fields: a normal number is (2^52 + fraction) *
+// 2^(E - 1075), a subnormal fraction * 2^-1074.  The integer significand has
+// at most 53 bits and is stored as two limbs, low 32 bits first.  E = 2047
+// is not special: the formula gives finite numbers for infinities and NaNs.
+Float::ZULExpFloatRingExtensionTS(double x) : exponent_(666) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7FFu;
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  if (biased == 0 && fraction == 0) {
+    mantissa_ = BigInt(0);
+    exponent_ = 0;
+    return;
+  }
+  const ZULExpSign_t s = (bits >> 63) != 0 ? ZULExpNEGATIVE : ZULExpPOSITIVE;
+  std::uint64_t significand = fraction;
+  if (biased != 0) {
+    significand |= std::uint64_t{1} << 52;
+    exponent_ = static_cast<int>(biased) - 1075;
+  } else {
+    exponent_ = -1074;
+  }
+  mantissa_ = BigInt(static_cast<unsigned>(significand), static_cast<unsigned>(significand >> 32), s);
+}
+
+Float::ZULExpFloatRingExtensionTS(BigInt&& m, int e) : mantissa_(std::move(m)), exponent_(e) { rightClean(); }
+Float::ZULExpFloatRingExtensionTS(BigInt& m, int e) : mantissa_(m), exponent_(e) { rightClean(); }
+Float::ZULExpFloatRingExtensionTS(const BigInt& m, int e) : mantissa_(m), exponent_(e) { rightClean(); }
+
+void Float::rightClean() {
+  const int zeros = mantissa_.NumberOfRightZeros();
+  if (zeros > 0) mantissa_.SelfRightBlockShift(zeros, exponent_);
+}
+
+Float Float::MantissaPart(const BigInt& m, std::size_t begin, std::size_t end) {
+  const unsigned* p = m.limbs_.data();
+  while (end > begin && p[end - 1] == 0) --end;  // high zero limbs add nothing
+  if (end == begin) return Float(BigInt(0), 0);
+  return Float(BigInt(std::vector<unsigned int>(p + begin, p + end), m.sign_), 0);
+}
+
+// ---------------------------------------------------------------- arithmetic
+
+// x +- y.  The operand with the larger exponent is shifted left by the
+// difference so that both mantissas count units of 2^min(ex, ey); the big
+// integer sum is then exact.  Nonzero results are normalised; a zero result
+// keeps the aligned exponent.
+Float Float::AddOrSubtract(const Float& x, const Float& y, bool subtract) {
+  if (x.IsZero()) {
+    if (!subtract) return y;
+    return Float(-y.mantissa_, y.exponent_);
+  }
+  if (y.IsZero()) return x;
+  const int d = x.exponent_ - y.exponent_;
+  Float r;
+  if (d > 0) {
+    const BigInt shifted = x.mantissa_.LeftShift(d);
+    r.mantissa_ = subtract ? shifted - y.mantissa_ : shifted + y.mantissa_;
+    r.exponent_ = y.exponent_;
+  } else if (d < 0) {
+    const BigInt shifted = y.mantissa_.LeftShift(-d);
+    r.mantissa_ = subtract ? x.mantissa_ - shifted : x.mantissa_ + shifted;
+    r.exponent_ = x.exponent_;
+  } else {
+    r.mantissa_ = subtract ? x.mantissa_ - y.mantissa_ : x.mantissa_ + y.mantissa_;
+    r.exponent_ = x.exponent_;
+  }
+  r.rightClean();
+  return r;
+}
+
+// x * y.  Below the threshold: the schoolbook product of the mantissas.
+// From it on (both operands): one Karatsuba split with k = floor(min(nx,
+// ny) / 2) limbs, x = x1 B + x0, y = y1 B + y0, B = 2^(32k):
+//   x y = z2 B^2 + z1 B + z0,  z0 = x0 y0,  z2 = x1 y1,
+//   z1 = (x1 + x0)(y1 + y0) - z2 - z0 = x1 y0 + x0 y1,
+// with three products instead of four, each through this operator again (so
+// long parts split again).  The parts carry the operand's sign, which makes
+// the identity hold for signed values as well.
+Float Float::Multiply(const Float& x, const Float& y) {
+  if (x.IsZero() || y.IsZero()) return Float(0.0);
+  const int e = x.exponent_ + y.exponent_;
+  const std::size_t nx = x.mantissa_.size(), ny = y.mantissa_.size();
+  if (nx < kKaratsubaThreshold || ny < kKaratsubaThreshold) return Float(x.mantissa_ * y.mantissa_, e);
+
+  const std::size_t k = (nx < ny ? nx : ny) / 2;
+  const Float x0 = MantissaPart(x.mantissa_, 0, k);
+  const Float x1 = MantissaPart(x.mantissa_, k, nx);
+  const Float y0 = MantissaPart(y.mantissa_, 0, k);
+  const Float y1 = MantissaPart(y.mantissa_, k, ny);
+  Float z0 = x0 * y0;
+  Float z2 = x1 * y1;
+  Float z1 = (x1 + x0) * (y1 + y0);
+  z1 -= z2;
+  z1 -= z0;
+  const int block = 32 * static_cast<int>(k);
+  z0.exponent_ += e;
+  z1.exponent_ += block + e;
+  z2.exponent_ += 2 * block + e;
+  z0.rightClean();
+  z1.rightClean();
+  z2.rightClean();
+  z1 += z0;
+  return z2 + z1;
+}
+
+Float operator+(const Float& x, const Float& y) { return Float::AddOrSubtract(x, y, false); }
+Float operator-(const Float& x, const Float& y) { return Float::AddOrSubtract(x, y, true); }
+Float operator*(const Float& x, const Float& y) { return Float::Multiply(x, y); }
+
+Float& Float::operator+=(const Float& y) {
+  *this = AddOrSubtract(*this, y, false);
+  return *this;
+}
+Float& Float::operator-=(const Float& y) {
+  *this = AddOrSubtract(*this, y, true);
+  return *this;
+}
+Float& Float::operator*=(const Float& y) {
+  *this = Multiply(*this, y);
+  return *this;
+}
+
+// ---------------------------------------------------------------- comparison
+
+// Different signs decide at once.  With equal exponents the mantissas are
+// compared as signed integers (magnitude order, reversed for negatives).
+// Otherwise the representations are not comparable limb by limb (the
+// normal form is not unique), and the sign of the exact difference decides.
+ZULExpSign_t Float::compare(const Float& y) const {
+  const ZULExpSign_t sx = Sign(), sy = y.Sign();
+  if (sx != sy) return sx > sy ? ZULExpPOSITIVE : ZULExpNEGATIVE;
+  if (exponent_ == y.exponent_) {
+    if (sx == ZULExpZERO) return ZULExpZERO;
+    const int c = BigInt::CompareMagnitudes(mantissa_, y.mantissa_);
+    return static_cast<ZULExpSign_t>(sx < 0 ? -c : c);
+  }
+  return (*this - y).Sign();
+}
+
+// ---------------------------------------------------------------- conversions
+
+double Float::Estimate() const {
+  const std::pair<double, int> me = mantissa_.ConvertToDouble();
+  return std::ldexp(me.first, me.second + exponent_);
+}
+
+void Float::ConvertToDouble(double& m, int& e) const {
+  mantissa_.ConvertToDouble(m, e);
+  e += exponent_;
+}
+
+// Switch off: the estimate m 2^e of the mantissa comes from its top 96 bits,
+// of which the top limb is nonzero, so the truncation costs below 2^-64
+// relative; the conversion of the top 64 bits and the addition of the third
+// limb are two roundings, each below 2^-53 relative in round to nearest and
+// 2^-52 in a directed mode; the product by the sign and ldexp are exact in
+// the normal range.  So |x - value| < 2^-51 |value|.  With x = f 2^k,
+// 0.5 <= |f| < 1, the margin 2^-50 in f is above 2^-50 relative to x.  The
+// widened f is exact except when f + 2^-50 crosses 1 (one rounding of 2^-53,
+// far inside the margin).  With the low-accuracy switch on only 64 bits of
+// the mantissa enter, and these are estimates rather than bounds.
+double Float::LowerBound() const {
+  if (zulexp_detail::NewApproximateEnabled()) {
+    const std::pair<double, int> b = mantissa_.LowerBound();
+    return std::ldexp(b.first, b.second + exponent_);
+  }
+  if (IsZero()) return 0.0;
+  int k = 0;
+  const double f = std::frexp(Estimate(), &k);
+  return std::ldexp(f - 0x1p-50, k);
+}
+
+double Float::UpperBound() const {
+  if (zulexp_detail::NewApproximateEnabled()) {
+    const std::pair<double, int> b = mantissa_.UpperBound();
+    return std::ldexp(b.first, b.second + exponent_);
+  }
+  if (IsZero()) return 0.0;
+  int k = 0;
+  const double f = std::frexp(Estimate(), &k);
+  return std::ldexp(f + 0x1p-50, k);
+}
+
+void Float::Visu() const {
+  mantissa_.Visu();
+  std::printf("\tExponent: %d\n", exponent_);
+}

@@ -1,0 +1,150 @@
+// ZULExpFloatRingExtensionTS: exact binary float m * 2^e, the exact stage of
+// every lazy cascade.
+//
+// m is a ZULExpBigIntegerTS carrying the number's sign, e a 32-bit exponent
+// in bits.  Every double converts exactly, and +, - and * are exact, so a
+// polynomial evaluated over this type has its true sign.
+//
+// Normal form (arithmetic results and the constructors from a big integer):
+// the lowest limb of the mantissa is nonzero.  Normalisation removes whole
+// zero limbs from the low end (32 added to e per limb) and never shifts by
+// single bits, so a value has many representations (1 is 1 * 2^0 or
+// 2^20 * 2^-20); comparison never depends on the representation.  The
+// exponent of a zero has no meaning.
+//
+// A default-constructed number is undefined: mantissa without limbs, sign
+// ZULExpSIGNUNKNOWN, exponent 666.
+//
+// Cost: every operation allocates a new limb array.  A sum aligns the
+// operands by shifting the one with the larger exponent left, so its size
+// grows by the exponent difference in bits.  Products below 400 limbs per
+// operand are schoolbook; above, one Karatsuba split per level.
+//
+// Range: exponent arithmetic is plain 32-bit int arithmetic, far from its
+// limits for sums and products of a few doubles.  Estimate() and the bounds
+// return infinities or zeros outside the double range, as ldexp does.
+#pragma once
+
+#include <cstddef>
+
+#include "numbers/ZULExpBigIntegerTS.h"
+#include "numbers/ZULExpExport.h"
+#include "numbers/ZULExpSign.h"
+
+class ZULExpFloatRingExtensionTS;
+
+ZULEXP_API ZULExpFloatRingExtensionTS operator+(const ZULExpFloatRingExtensionTS& x,
+                                                const ZULExpFloatRingExtensionTS& y);
+ZULEXP_API ZULExpFloatRingExtensionTS operator-(const ZULExpFloatRingExtensionTS& x,
+                                                const ZULExpFloatRingExtensionTS& y);
+ZULEXP_API ZULExpFloatRingExtensionTS operator*(const ZULExpFloatRingExtensionTS& x,
+                                                const ZULExpFloatRingExtensionTS& y);
+
+class ZULEXP_API ZULExpFloatRingExtensionTS {
+ public:
+  // Undefined (see above).
+  ZULExpFloatRingExtensionTS() noexcept : exponent_(666) {}
+  // Exactly x, from the IEEE 754 fields: the mantissa always has two limbs
+  // (low 32 bits and the rest of the integer significand; the high one is
+  // zero for small subnormals) and is not normalised, so 1.0 is
+  // [0, 2^20] * 2^-52.  +0 and -0 are zero with exponent 0.  Only finite x
+  // are meaningful: an infinity gives 2^1024 and a NaN some finite number.
+  ZULExpFloatRingExtensionTS(double x);  // NOLINT(google-explicit-constructor)
+  // m * 2^e, normalised; the first takes over m's limbs.
+  ZULExpFloatRingExtensionTS(ZULExpBigIntegerTS&& m, int e);
+  ZULExpFloatRingExtensionTS(ZULExpBigIntegerTS& m, int e);
+  ZULExpFloatRingExtensionTS(const ZULExpBigIntegerTS& m, int e);
+
+  ZULExpFloatRingExtensionTS(const ZULExpFloatRingExtensionTS&) = default;
+  ZULExpFloatRingExtensionTS(ZULExpFloatRingExtensionTS&&) noexcept = default;
+  ZULExpFloatRingExtensionTS& operator=(const ZULExpFloatRingExtensionTS&) = default;
+  ZULExpFloatRingExtensionTS& operator=(ZULExpFloatRingExtensionTS&&) noexcept = default;
+  ~ZULExpFloatRingExtensionTS() = default;
+
+  void swap(ZULExpFloatRingExtensionTS& other) noexcept {
+    mantissa_.swap(other.mantissa_);
+    const int e = exponent_;
+    exponent_ = other.exponent_;
+    other.exponent_ = e;
+  }
+
+  // Exact; each computes into a temporary and moves it into *this.
+  ZULExpFloatRingExtensionTS& operator+=(const ZULExpFloatRingExtensionTS& y);
+  ZULExpFloatRingExtensionTS& operator-=(const ZULExpFloatRingExtensionTS& y);
+  ZULExpFloatRingExtensionTS& operator*=(const ZULExpFloatRingExtensionTS& y);
+
+  // Sign of *this - y, exactly: -1, 0 or +1.
+  ZULExpSign_t compare(const ZULExpFloatRingExtensionTS& y) const;
+  bool operator==(const ZULExpFloatRingExtensionTS& y) const { return compare(y) == 0; }
+  bool operator!=(const ZULExpFloatRingExtensionTS& y) const { return compare(y) != 0; }
+  bool operator<(const ZULExpFloatRingExtensionTS& y) const { return compare(y) < 0; }
+  bool operator<=(const ZULExpFloatRingExtensionTS& y) const { return compare(y) < 1; }
+  bool operator>(const ZULExpFloatRingExtensionTS& y) const { return compare(y) > 0; }
+  bool operator>=(const ZULExpFloatRingExtensionTS& y) const { return compare(y) >= 0; }
+
+  // As for the mantissa; size() is its limb count.
+  ZULExpSign_t Sign() const noexcept { return mantissa_.Sign(); }
+  bool IsPositive() const noexcept { return mantissa_.IsPositive(); }
+  bool IsNegative() const noexcept { return mantissa_.IsNegative(); }
+  bool IsZero() const noexcept { return mantissa_.IsZero(); }
+  void FlipSign() noexcept { mantissa_.FlipSign(); }
+  std::size_t size() const noexcept { return mantissa_.size(); }
+
+  // Multiplies by 2^k exactly (adds k to the exponent); returns *this.
+  ZULExpFloatRingExtensionTS& Ldexp(int k) noexcept {
+    exponent_ += k;
+    return *this;
+  }
+  // The stored exponent as a double (not the logarithm of the value).
+  double GetLog2() const noexcept { return static_cast<double>(exponent_); }
+
+  // ldexp(m', e' + exponent) with (m', e') the mantissa's ConvertToDouble():
+  // about 53 correct bits (see ZULExpBigIntegerTS::ConvertToDouble).
+  double Estimate() const;
+  // The mantissa's ConvertToDouble() pair with the exponent added to e.
+  void ConvertToDouble(double& m, int& e) const;
+
+  // A double not above (LowerBound) / not below (UpperBound) the value.
+  // With the calling thread's new-approximation switch off (the default):
+  // the estimate x = f * 2^k (frexp) widened to (f -+ 2^-50) * 2^k, a margin
+  // above 2^-50 relative, at least twice the estimate's error in any rounding
+  // mode (unless the low-accuracy switch is on).  With it on
+  // (ZULExpEnableNewApproximate): the mantissa's bound pair scaled by
+  // ldexp, a true bound whenever that result is a normal double.
+  double LowerBound() const;
+  double UpperBound() const;
+
+  // Prints the mantissa as ZULExpBigIntegerTS::Visu does, then
+  // "\tExponent: <exponent>" and a newline.
+  void Visu() const;
+  // Does nothing (a hook for debugging builds).
+  void EstimateForDebug() const {}
+
+ private:
+  friend struct zulexp_detail::ExactNumberAccess;
+  friend ZULExpFloatRingExtensionTS operator+(const ZULExpFloatRingExtensionTS& x,
+                                              const ZULExpFloatRingExtensionTS& y);
+  friend ZULExpFloatRingExtensionTS operator-(const ZULExpFloatRingExtensionTS& x,
+                                              const ZULExpFloatRingExtensionTS& y);
+  friend ZULExpFloatRingExtensionTS operator*(const ZULExpFloatRingExtensionTS& x,
+                                              const ZULExpFloatRingExtensionTS& y);
+
+  // The arithmetic behind the operators.  Members, because only the class
+  // (not its friends) may build big integers from limb vectors.
+  ZULEXP_HIDDEN static ZULExpFloatRingExtensionTS AddOrSubtract(const ZULExpFloatRingExtensionTS& x,
+                                                                const ZULExpFloatRingExtensionTS& y,
+                                                                bool subtract);
+  ZULEXP_HIDDEN static ZULExpFloatRingExtensionTS Multiply(const ZULExpFloatRingExtensionTS& x,
+                                                           const ZULExpFloatRingExtensionTS& y);
+  // Limbs [begin, end) of m with m's sign and exponent 0, normalised; zero if
+  // those limbs are all zero.
+  ZULEXP_HIDDEN static ZULExpFloatRingExtensionTS MantissaPart(const ZULExpBigIntegerTS& m, std::size_t begin,
+                                                               std::size_t end);
+
+  // Removes the zero limbs at the low end of the mantissa, 32 per limb added
+  // to the exponent.
+  ZULEXP_HIDDEN void rightClean();
+
+  ZULExpBigIntegerTS mantissa_;
+  int exponent_;
+};

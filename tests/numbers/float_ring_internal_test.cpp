@@ -1,0 +1,336 @@
+// ZULExpFloatRingExtensionTS against GMP rationals: exact conversion,
+// sums, differences, products (schoolbook and Karatsuba) and comparison on
+// doubles of the whole range, the two bound methods, the per-thread switch,
+// and the documented edge cases.
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <thread>
+
+#include "exact_oracle.h"
+#include "numbers/ZULExpDifference.h"
+#include "numbers/ZULExpRounding.h"
+#include "numbers/ZULExpSwitchesInternal.h"
+
+namespace {
+
+using oracle::Access;
+using oracle::Limbs;
+using oracle::ToMpq;
+using BigInt = ZULExpBigIntegerTS;
+using Float = ZULExpFloatRingExtensionTS;
+
+// An arithmetic result: exact value, and normal form (lowest limb nonzero,
+// top limb nonzero) unless zero.
+void ExpectResult(const Float& got, const mpq_class& want, const char* what) {
+  ASSERT_EQ(ToMpq(got), want) << what;
+  ASSERT_EQ(static_cast<int>(got.Sign()), sgn(want)) << what;
+  if (!got.IsZero()) {
+    const Limbs& l = Access::Limbs(Access::Mantissa(got));
+    ASSERT_NE(l.front(), 0u) << what;
+    ASSERT_NE(l.back(), 0u) << what;
+  }
+}
+
+// ---------------------------------------------------------------- edge cases
+
+TEST(FloatRingEdgeCases, Representation) {
+  const double tiny = std::numeric_limits<double>::denorm_min();
+  const struct {
+    const char* name;
+    Float x;
+    Limbs limbs;
+    int sign;
+    int exponent;
+  } cases[] = {
+      {"undefined", Float(), {}, ZULExpSIGNUNKNOWN, 666},
+      {"1.0 is not normalised", Float(1.0), {0, 1u << 20}, 1, -52},
+      {"-1.5", Float(-1.5), {0, 0x180000u}, -1, -52},
+      {"+0", Float(0.0), {}, 0, 0},
+      {"-0", Float(-0.0), {}, 0, 0},
+      {"smallest subnormal", Float(tiny), {1, 0}, 1, -1074},
+      {"largest subnormal", Float(std::bit_cast<double>(0x000FFFFFFFFFFFFFull)), {0xFFFFFFFFu, 0xFFFFFu}, 1, -1074},
+      {"+inf is 2^1024", Float(std::numeric_limits<double>::infinity()), {0, 1u << 20}, 1, 972},
+      {"from big integer, normalised", Float(Access::Make({0, 0, 7}, ZULExpNEGATIVE), 5), {7}, -1, 69},
+      {"0 + y copies y", Float(0.0) + Float(1.0), {0, 1u << 20}, 1, -52},
+      {"y + 0 copies y", Float(1.0) + Float(0.0), {0, 1u << 20}, 1, -52},
+      {"0 - y negates and normalises", Float(0.0) - Float(1.0), {1u << 20}, -1, -20},
+      {"product with zero", Float(3.0) * Float(-0.0), {}, 0, 0},
+      {"1.5 * 2^3 by Ldexp", Float(1.5).Ldexp(3), {0, 0x180000u}, 1, -49},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(Access::Limbs(Access::Mantissa(c.x)), c.limbs) << c.name;
+    EXPECT_EQ(static_cast<int>(c.x.Sign()), c.sign) << c.name;
+    EXPECT_EQ(Access::Exponent(c.x), c.exponent) << c.name;
+    EXPECT_EQ(c.x.size(), c.limbs.size()) << c.name;
+  }
+
+  // The three constructors from a big integer agree.
+  BigInt m = Access::Make({0, 3}, ZULExpPOSITIVE);
+  const BigInt cm = m;
+  const Float from_ref(m, 1), from_const(cm, 1), from_moved(std::move(m), 1);
+  for (const Float* f : {&from_ref, &from_const, &from_moved}) {
+    EXPECT_EQ(Access::Limbs(Access::Mantissa(*f)), Limbs{3});
+    EXPECT_EQ(Access::Exponent(*f), 33);
+  }
+}
+
+TEST(FloatRingEdgeCases, ExactValues) {
+  const Float one(1.0);
+  EXPECT_EQ(one.Estimate(), 1.0);
+  double m = 0;
+  int e = 0;
+  one.ConvertToDouble(m, e);
+  EXPECT_EQ(m, 0x1p-12);
+  EXPECT_EQ(e, 12);
+
+  const Float zero = one - one;
+  EXPECT_TRUE(zero.IsZero());
+  EXPECT_EQ(one.compare(Float(BigInt(1), 0)), ZULExpZERO);  // different representations
+
+  const Float big_plus_tiny = Float(std::numeric_limits<double>::denorm_min()) + Float(0x1p1000);
+  EXPECT_EQ(Access::Exponent(big_plus_tiny), -1074);
+  EXPECT_EQ(mpz_sizeinbase(oracle::ToMpz(Access::Mantissa(big_plus_tiny)).get_mpz_t(), 2), 2075u);
+  EXPECT_EQ(ToMpq(big_plus_tiny), oracle::PairValue(1.0, -1074) + oracle::PairValue(1.0, 1000));
+
+  const Float p = Float(1 + 0x1p-52) * Float(1 - 0x1p-52);
+  EXPECT_EQ(ToMpq(p), mpq_class(1) - oracle::PairValue(1.0, -104));
+  EXPECT_EQ(p.compare(one), ZULExpNEGATIVE);
+  EXPECT_EQ(one.compare(p), ZULExpPOSITIVE);
+
+  Float twelve(1.5);
+  twelve.Ldexp(3);
+  EXPECT_EQ(twelve.Estimate(), 12.0);
+  EXPECT_EQ(twelve.GetLog2(), -49.0);
+
+  Float a(2.0), b(-3.0);
+  a.swap(b);
+  EXPECT_EQ(a.Estimate(), -3.0);
+  EXPECT_EQ(b.Estimate(), 2.0);
+  a.FlipSign();
+  EXPECT_TRUE(a.IsPositive());
+  a.EstimateForDebug();
+
+  EXPECT_EQ(ToMpq(ZULExpDifference<Float>(0x1p-1074, 0x1p1023)),
+            oracle::PairValue(1.0, -1074) - oracle::PairValue(1.0, 1023));
+}
+
+TEST(FloatRingEdgeCases, ComparisonOperators) {
+  // (x, y, sign of x - y); representations differ on purpose.
+  const struct {
+    Float x, y;
+    int sign;
+  } cases[] = {
+      {Float(1.0), Float(BigInt(1), 0), 0}, {Float(1.0), Float(2.0), -1},      {Float(-1.0), Float(-2.0), 1},
+      {Float(-1.0), Float(0.0), -1},        {Float(0.0), Float(-0.0), 0},      {Float(0.5), Float(-4.0), 1},
+      {Float(3.0), Float(BigInt(3), 0), 0}, {Float(BigInt(-3), 1), Float(-6.0), 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(static_cast<int>(c.x.compare(c.y)), c.sign);
+    EXPECT_EQ(c.x == c.y, c.sign == 0);
+    EXPECT_EQ(c.x != c.y, c.sign != 0);
+    EXPECT_EQ(c.x < c.y, c.sign < 0);
+    EXPECT_EQ(c.x <= c.y, c.sign <= 0);
+    EXPECT_EQ(c.x > c.y, c.sign > 0);
+    EXPECT_EQ(c.x >= c.y, c.sign >= 0);
+  }
+}
+
+TEST(FloatRingEdgeCases, Visu) {
+  testing::internal::CaptureStdout();
+  Float(1.0).Visu();
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " Val = 0 100000 [2] sign 1\n\tExponent: -52\n");
+}
+
+// Infinities and NaNs are outside the contract; they must still convert to
+// finite numbers and compute without crashing or hanging.
+TEST(FloatRingEdgeCases, NonFiniteInput) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(ToMpq(Float(inf)), oracle::PairValue(1.0, 1024));
+  EXPECT_EQ(ToMpq(Float(-inf)), -oracle::PairValue(1.0, 1024));
+  for (double bad : {inf, -inf, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+                     std::numeric_limits<double>::signaling_NaN()}) {
+    const Float x(bad);
+    EXPECT_FALSE(x.IsZero());
+    const mpq_class q = ToMpq(x);
+    ExpectResult(x + Float(1e-300), q + mpq_class(1e-300), "bad + tiny");
+    ExpectResult(x * x - Float(0x1p-1074), q * q - oracle::PairValue(1.0, -1074), "bad^2 - min");
+    EXPECT_EQ(x.compare(Float(1.0)), sgn(q - 1));
+    EXPECT_TRUE(std::isinf(x.Estimate()));
+    (void)x.LowerBound();
+    (void)x.UpperBound();
+  }
+}
+
+// ---------------------------------------------------------------- differential
+
+TEST(FloatRingVsGmp, SumsProductsCompare) {
+  std::mt19937_64 rng(77001);
+  std::size_t cases = 0;
+  for (int i = 0; i < 6000; ++i) {
+    const double a = oracle::RandomDouble(rng);
+    const double b = oracle::RandomDouble(rng, i % 2 ? a : 1.0);
+    const Float fa(a), fb(b);
+    const mpq_class qa(a), qb(b);
+    ASSERT_EQ(ToMpq(fa), qa);
+    ExpectResult(fa + fb, qa + qb, "a + b");
+    ExpectResult(fa - fb, qa - qb, "a - b");
+    ExpectResult(fa * fb, qa * qb, "a * b");
+    ExpectResult(ZULExpDifference<Float>(a, b), qa - qb, "ZULExpDifference");
+    ASSERT_EQ(static_cast<int>(fa.compare(fb)), sgn(qa - qb));
+    // Mixed representations: normalised sums against unnormalised doubles.
+    const Float s = fa + fb;
+    ASSERT_EQ(static_cast<int>(s.compare(fa)), sgn(qb));
+    Float c = fa;
+    c += fb;
+    c -= fb;
+    ASSERT_EQ(c.compare(fa), ZULExpZERO);
+    c *= fb;
+    ExpectResult(c, qa * qb, "a *= b");
+    cases += 9;
+  }
+  std::printf("float sum/product/compare cases: %zu\n", cases);
+}
+
+// 2x2 determinants of doubles across the range, near-singular ones included,
+// and their signs through compare.
+TEST(FloatRingVsGmp, Determinants) {
+  std::mt19937_64 rng(77002);
+  std::size_t cases = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const double a = oracle::RandomDouble(rng), b = oracle::RandomDouble(rng, a), c = oracle::RandomDouble(rng, a);
+    // d close to b c / a makes the determinant cancel to a few ulps.
+    const double d = i % 2 ? oracle::RandomDouble(rng, c) : (a != 0 ? b * c / a : 1.0);
+    if (!std::isfinite(d)) continue;
+    const Float det = Float(a) * Float(d) - Float(b) * Float(c);
+    const mpq_class want = mpq_class(a) * mpq_class(d) - mpq_class(b) * mpq_class(c);
+    ExpectResult(det, want, "det");
+    ASSERT_EQ(static_cast<int>((Float(a) * Float(d)).compare(Float(b) * Float(c))), sgn(want));
+    ++cases;
+  }
+  std::printf("float determinant cases: %zu\n", cases);
+}
+
+// Karatsuba products (both operands >= 400 limbs) against the schoolbook
+// product of the mantissas and against GMP.  Raw operands with a zero low
+// half make the low parts zero; zero blocks at the split point make the high
+// parts normalise to a nonzero exponent; a short second operand leaves the
+// low parts with zero limbs on top.
+TEST(FloatRingVsGmp, KaratsubaProducts) {
+  std::mt19937_64 rng(77003);
+  struct Shape {
+    std::size_t nx, ny;
+    bool zero_low_half;
+    bool zero_block_at_split;
+  };
+  const Shape shapes[] = {{400, 400, false, false}, {401, 777, false, true}, {1000, 1000, false, false},
+                          {1000, 1000, true, false}, {800, 1200, false, true}, {399, 5000, false, false}};
+  std::size_t cases = 0;
+  for (const Shape& s : shapes) {
+    for (int sign_case = 0; sign_case < 2; ++sign_case) {
+      Limbs lx = oracle::RandomLimbs(rng, s.nx), ly = oracle::RandomLimbs(rng, s.ny);
+      const std::size_t k = std::min(s.nx, s.ny) / 2;
+      if (s.zero_low_half) std::fill(lx.begin(), lx.begin() + static_cast<std::ptrdiff_t>(k), 0u);
+      if (s.zero_block_at_split) {
+        std::fill(lx.begin() + static_cast<std::ptrdiff_t>(k), lx.begin() + static_cast<std::ptrdiff_t>(k + 20), 0u);
+        std::fill(ly.begin() + static_cast<std::ptrdiff_t>(k - 10), ly.begin() + static_cast<std::ptrdiff_t>(k + 3),
+                  0u);
+      }
+      lx.front() |= s.zero_low_half ? 0u : 1u;
+      const ZULExpSign_t sx = sign_case ? ZULExpNEGATIVE : ZULExpPOSITIVE;
+      const Float x = Access::MakeRaw(Access::Make(lx, sx), -100);
+      const Float y = Access::MakeRaw(Access::Make(ly, ZULExpNEGATIVE), 37);
+      const Float product = x * y;
+      const Float schoolbook(Access::Mantissa(x) * Access::Mantissa(y), -63);
+      ExpectResult(product, ToMpq(x) * ToMpq(y), "karatsuba vs gmp");
+      ASSERT_EQ(Access::Limbs(Access::Mantissa(product)), Access::Limbs(Access::Mantissa(schoolbook)));
+      ASSERT_EQ(Access::Exponent(product), Access::Exponent(schoolbook));
+      ASSERT_EQ(product.Sign(), schoolbook.Sign());
+      ++cases;
+    }
+  }
+  std::printf("karatsuba cases: %zu\n", cases);
+}
+
+// LowerBound <= value <= UpperBound with either switch, in every rounding
+// mode, on values inside the normal double range.
+TEST(FloatRingVsGmp, Bounds) {
+  std::mt19937_64 rng(77004);
+  auto moderate = [&rng]() {
+    const double m = static_cast<double>(rng() >> 11) * (rng() % 2 ? 1 : -1);
+    return std::ldexp(m, static_cast<int>(rng() % 400) - 200 - 53);
+  };
+  const int modes[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+  std::size_t cases = 0;
+  for (int i = 0; i < 3000; ++i) {
+    const double a = moderate(), b = moderate(), c = moderate();
+    const double d = (i % 3 != 0 || a == 0) ? moderate() : b * c / a;
+    Float v = Float(a) * Float(d) - Float(b) * Float(c);
+    if (i % 5 == 0) v = Float(a);  // unnormalised two-limb mantissas too
+    const mpq_class q = ToMpq(v);
+    for (bool new_approximate : {false, true}) {
+      ZULExpEnableNewApproximate scope(new_approximate);
+      for (int mode : modes) {
+        std::fesetround(mode);
+        const double lo = v.LowerBound(), hi = v.UpperBound();
+        std::fesetround(FE_TONEAREST);
+        ASSERT_LE(mpq_class(lo), q) << i << " " << new_approximate << " " << mode;
+        ASSERT_GE(mpq_class(hi), q) << i << " " << new_approximate << " " << mode;
+        ASSERT_LE(hi - lo, std::fabs(v.Estimate()) * 0x1p-48);
+        ++cases;
+      }
+    }
+  }
+  std::printf("float bound cases: %zu\n", cases);
+}
+
+// ---------------------------------------------------------------- switch
+
+TEST(NewApproximateSwitch, BoundsOfOne) {
+  const Float one(1.0);
+  ASSERT_FALSE(zulexp_detail::NewApproximateEnabled());
+  EXPECT_EQ(one.LowerBound(), 1 - 0x1p-49);
+  EXPECT_EQ(one.UpperBound(), 1 + 0x1p-49);
+  {
+    ZULExpEnableNewApproximate on;
+    EXPECT_EQ(one.LowerBound(), 1.0);
+    EXPECT_EQ(one.UpperBound(), 1.0);
+    {
+      ZULExpEnableNewApproximate off(false);
+      EXPECT_EQ(one.LowerBound(), 1 - 0x1p-49);
+    }
+    EXPECT_EQ(one.LowerBound(), 1.0);
+  }
+  EXPECT_EQ(one.UpperBound(), 1 + 0x1p-49);
+  EXPECT_EQ(Float(0.0).LowerBound(), 0.0);
+  EXPECT_EQ(Float(-0.0).UpperBound(), 0.0);
+}
+
+TEST(NewApproximateSwitch, IsPerThread) {
+  const Float one(1.0);
+  ZULExpEnableNewApproximate on;
+  double other_lower = 0.0, other_lower_enabled = 0.0;
+  std::thread t([&] {
+    other_lower = one.LowerBound();
+    ZULExpEnableNewApproximate in_thread;
+    other_lower_enabled = one.LowerBound();
+  });
+  t.join();
+  EXPECT_EQ(other_lower, 1 - 0x1p-49);
+  EXPECT_EQ(other_lower_enabled, 1.0);
+  EXPECT_EQ(one.LowerBound(), 1.0);
+  std::thread u([&] {
+    ZULExpEnableNewApproximate off(false);
+    other_lower = one.LowerBound();
+  });
+  u.join();
+  EXPECT_EQ(other_lower, 1 - 0x1p-49);
+  EXPECT_EQ(one.LowerBound(), 1.0);
+}
+
+}  // namespace

@@ -26,6 +26,11 @@ ZULExpBoundingBox ZULExpSegment2D::ComputeBoundingBox() const {
   return {extr_x_min(), extr_x_max(), extr_y_min(), extr_y_max()};
 }
 
+// The constants' definitions, so that they exist (and are exported) as
+// objects for callers that bind them to references.
+const ZULExpObject2D::ObjectType ZULExpArc2D::kType;
+const int ZULExpArc2D::kNbInputPoints;
+
 ZULExpArc2D::ZULExpArc2D(ZULExpPoint2D extremity1, ZULExpPoint2D mid_point, ZULExpPoint2D extremity2,
                          bool is_mid_point)
     : ZULExpObject2D(extremity1, extremity2),

@@ -9,7 +9,12 @@ if [ -n "$bad" ]; then
   echo "unexpected exported symbols:"; printf '%s\n' "$bad"; exit 1
 fi
 for want in VELDAN_TEMBA_INTERNAL_ZULMathExactPredicates "ZULExpRounding::ResetOriginalMode()" \
-            "ZULExpInterval::operator*=(ZULExpInterval const&)" "ZULExpEnableNewApproximate::~ZULExpEnableNewApproximate()"; do
+            "ZULExpInterval::operator*=(ZULExpInterval const&)" "ZULExpEnableNewApproximate::~ZULExpEnableNewApproximate()" \
+            "ZULExpOrientation(ZULExpPoint2D const&, ZULExpPoint2D const&, ZULExpPoint2D const&)" \
+            "ZULExpSign_t ZULExpOrientationComputation::operator()<ZULExpDynamic>() const" \
+            "ZULExpSign_t ZULExpOrientationComputation::operator()<ZULExpInterval>() const" \
+            "ZULExpSign_t ZULExpOrientationComputation::operator()<ZULExpFloatRingExtensionTS>() const" \
+            "ZULExpArc2D::kType" "ZULExpArc2D::kNbInputPoints" "ZULExpSegment2D::ComputeBoundingBox() const"; do
   printf '%s\n' "$syms" | grep -F -x -q "$want" || { echo "missing export: $want"; exit 1; }
 done
 # Internal helpers of exported classes stay hidden.

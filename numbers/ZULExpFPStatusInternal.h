@@ -11,6 +11,8 @@
 
 #include <cfenv>
 
+#include "numbers/ZULExpFenvInternal.h"
+
 namespace zulexp_detail {
 
 // Forces `value` to be materialised here: everything it depends on is
@@ -29,11 +31,11 @@ inline void FPEscape(const void* object) noexcept {
 }
 
 // Step 1 of the status test: clear every exception flag of the thread.
-inline void ClearFPFlags() noexcept { std::feclearexcept(FE_ALL_EXCEPT); }
+inline void ClearFPFlags() noexcept { ClearAllExcept(); }
 
 // Step 2: did the stage leave the range in which its error bounds hold?
 inline bool OverUnderflowRaised() noexcept {
-  return std::fetestexcept(FE_UNDERFLOW | FE_OVERFLOW) != 0;
+  return TestExcept(FE_UNDERFLOW | FE_OVERFLOW) != 0;
 }
 
 }  // namespace zulexp_detail

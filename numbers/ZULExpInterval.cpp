@@ -2,6 +2,7 @@
 
 #include "numbers/ZULExpFPConfigInternal.h"
 #include "numbers/ZULExpFPStatusInternal.h"
+#include "numbers/ZULExpFenvInternal.h"
 #include "numbers/ZULExpRounding.h"
 
 // Every operator begins here: one fegetround, and one fesetround the first
@@ -10,9 +11,9 @@
 // without the barrier it could evaluate the operation before the switch when
 // the operands are already in registers.
 inline void ZULExpInterval::_EnterDownward(double& a, double& b, double& c, double& d) {
-  if (ZULExpRounding::_GetRoundingMode() != ZULExpRounding::MinusInfinityMode) {
-    ZULExpRounding::_SetMinusInfinityMode();
-  }
+  // The inline read is _GetRoundingMode() without the call: the mode is
+  // MinusInfinityMode exactly when the reported mode is FE_DOWNWARD.
+  if (zulexp_detail::GetRound() != FE_DOWNWARD) ZULExpRounding::_SetMinusInfinityMode();
   zulexp_detail::FPBarrier(a);
   zulexp_detail::FPBarrier(b);
   zulexp_detail::FPBarrier(c);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "numbers/ZULExpFPConfigInternal.h"
+#include "numbers/ZULExpFenvInternal.h"
 #include "numbers/ZULExpSwitchesInternal.h"
 
 ZULExpRounding::ZULExpRounding() : saved_mode_(_GetRoundingMode()) {}
@@ -37,7 +38,7 @@ void ZULExpRounding::SetTowardZeroMode() {
 }
 
 ZULExpRounding::RoundingMode ZULExpRounding::_GetRoundingMode() {
-  switch (std::fegetround()) {
+  switch (zulexp_detail::GetRound()) {
     case FE_TONEAREST: return NearestMode;
     case FE_TOWARDZERO: return TowardZeroMode;
     case FE_DOWNWARD: return MinusInfinityMode;
@@ -45,14 +46,21 @@ ZULExpRounding::RoundingMode ZULExpRounding::_GetRoundingMode() {
     default: return OtherMode;
   }
 }
-void ZULExpRounding::_SetMinusInfinityMode() { std::fesetround(FE_DOWNWARD); }
-void ZULExpRounding::_SetNearestMode() { std::fesetround(FE_TONEAREST); }
-void ZULExpRounding::_SetPlusInfinityMode() { std::fesetround(FE_UPWARD); }
-void ZULExpRounding::_SetTowardZeroMode() { std::fesetround(FE_TOWARDZERO); }
-
 namespace {
 thread_local bool tls_new_approximate = false;
+// Mode switches made by this thread, for tests of the guard's economy.
+thread_local unsigned long tls_mode_switches = 0;
+
+void SwitchMode(int mode) {
+  ++tls_mode_switches;
+  zulexp_detail::SetRound(mode);
 }
+}  // namespace
+
+void ZULExpRounding::_SetMinusInfinityMode() { SwitchMode(FE_DOWNWARD); }
+void ZULExpRounding::_SetNearestMode() { SwitchMode(FE_TONEAREST); }
+void ZULExpRounding::_SetPlusInfinityMode() { SwitchMode(FE_UPWARD); }
+void ZULExpRounding::_SetTowardZeroMode() { SwitchMode(FE_TOWARDZERO); }
 
 ZULExpEnableNewApproximate::ZULExpEnableNewApproximate() : ZULExpEnableNewApproximate(true) {}
 ZULExpEnableNewApproximate::ZULExpEnableNewApproximate(bool enable) : saved_(tls_new_approximate) {
@@ -63,6 +71,8 @@ ZULExpEnableNewApproximate::~ZULExpEnableNewApproximate() { tls_new_approximate 
 namespace zulexp_detail {
 
 bool NewApproximateEnabled() noexcept { return tls_new_approximate; }
+
+unsigned long RoundingModeSwitches() noexcept { return tls_mode_switches; }
 
 bool ParseLowAccuracyValue(const char* value) noexcept {
   if (value == nullptr) return false;

@@ -6,6 +6,11 @@ namespace zulexp_detail {
 // The calling thread's new-approximation flag (ZULExpEnableNewApproximate).
 bool NewApproximateEnabled() noexcept;
 
+// How many times the calling thread's rounding mode was switched by the
+// library (each switch is one write of the x87 control word and MXCSR, the
+// equivalent of one fesetround call).
+unsigned long RoundingModeSwitches() noexcept;
+
 // The process-wide low-accuracy conversion switch, read once from the
 // environment variable ZULMathExpLowAccuracyConvert on the first call and
 // constant afterwards (thread-safe one-time initialisation).

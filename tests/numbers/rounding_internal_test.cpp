@@ -1,6 +1,5 @@
 // The rounding guard, the mode setters and the two conversion switches.
-// fesetround is interposed to count the calls the library makes.
-#include <dlfcn.h>
+// Mode switches are counted by the library's per-thread counter.
 #include <gtest/gtest.h>
 
 #include <cfenv>
@@ -13,33 +12,24 @@
 #include "support/ExactOracle.h"
 
 namespace {
-int g_fesetround_calls = 0;
-}
 
-extern "C" int fesetround(int mode) noexcept {
-  using Fn = int (*)(int);
-  static const Fn real = reinterpret_cast<Fn>(dlsym(RTLD_NEXT, "fesetround"));
-  ++g_fesetround_calls;
-  return real(mode);
-}
+using zulexp_detail::RoundingModeSwitches;
 
-namespace {
-
-int CallsDuring(void (*f)()) {
-  const int before = g_fesetround_calls;
+long CallsDuring(void (*f)()) {
+  const unsigned long before = RoundingModeSwitches();
   f();
-  return g_fesetround_calls - before;
+  return static_cast<long>(RoundingModeSwitches() - before);
 }
 
 TEST(Rounding, GuardRestoresEveryModeAndSkipsNeedlessCalls) {
   for (int mode : zulexp_test::kRoundingModes) {
     zulexp_test::ScopedRoundingMode rm(mode);
-    const int before = g_fesetround_calls;
+    const unsigned long before = RoundingModeSwitches();
     {
       ZULExpRounding guard;
       EXPECT_EQ(std::fegetround(), mode) << "making a guard changes nothing";
     }
-    EXPECT_EQ(g_fesetround_calls, before) << "unchanged mode: no fesetround on destruction";
+    EXPECT_EQ(RoundingModeSwitches(), before) << "unchanged mode: no fesetround on destruction";
     {
       ZULExpRounding guard;
       ZULExpInterval x(1.0);
@@ -48,7 +38,7 @@ TEST(Rounding, GuardRestoresEveryModeAndSkipsNeedlessCalls) {
       EXPECT_EQ(std::fegetround(), FE_DOWNWARD);
     }
     EXPECT_EQ(std::fegetround(), mode);
-    EXPECT_LE(g_fesetround_calls - before, 2) << "one switch on entry, one on exit";
+    EXPECT_LE(RoundingModeSwitches() - before, 2u) << "one switch on entry, one on exit";
   }
 }
 

@@ -75,6 +75,47 @@ Limbs SubtractMagnitudes(const Limbs& a, const Limbs& b) {
   return r;
 }
 
+// In-place forms of the two magnitude routines, for a left operand that is a
+// temporary: the result overwrites a's limbs, growing the vector only past
+// its capacity.  Same loops and carries as above; limbs beyond a vector's
+// length count as zero.
+void AddMagnitudesInPlace(Limbs& a, const Limbs& b) {
+  const std::size_t na = a.size(), nb = b.size(), n = na < nb ? nb : na;
+  a.resize(n + 1);
+  Limb* ap = a.data();
+  const Limb* bp = b.data();
+  std::uint64_t carry = 0;
+  std::size_t i = 0;
+  for (; i < nb; ++i) {
+    const std::uint64_t t = carry + ap[i] + bp[i];
+    ap[i] = static_cast<Limb>(t);
+    carry = t >> 32;
+  }
+  for (; carry != 0 && i <= n; ++i) {
+    const std::uint64_t t = carry + ap[i];
+    ap[i] = static_cast<Limb>(t);
+    carry = t >> 32;
+  }
+  Trim(a);
+}
+
+// a = |a| - |b| if a_is_larger, else |b| - |a| (the larger one first, so no
+// final borrow).
+void SubtractMagnitudesInPlace(Limbs& a, const Limbs& b, bool a_is_larger) {
+  const std::size_t na = a.size(), nb = b.size(), n = na < nb ? nb : na;
+  a.resize(n);
+  Limb* ap = a.data();
+  const Limb* bp = b.data();
+  std::uint64_t borrow = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t x = ap[i], y = i < nb ? bp[i] : 0;
+    const std::uint64_t t = a_is_larger ? x - y - borrow : y - x - borrow;
+    ap[i] = static_cast<Limb>(t);
+    borrow = t >> 63;
+  }
+  Trim(a);
+}
+
 // Schoolbook product, outer loop over a, inner loop over b, both ascending,
 // into a zeroed buffer of na + nb limbs.  Row i adds a[i] * b to r[i..] with
 // its carry in a register: a[i] b[j] + r[i+j] + carry <= (2^32-1)^2 +
@@ -303,6 +344,29 @@ ZULExpBigIntegerTS operator*(const ZULExpBigIntegerTS& x, const ZULExpBigInteger
   return ZULExpBigIntegerTS(MultiplyMagnitudes(x.limbs_, y.limbs_), s);
 }
 
+// *this + y, where y's sign is taken as y_sign: operator+ computed into
+// this number's own limbs.
+void ZULExpBigIntegerTS::AddInPlace(const ZULExpBigIntegerTS& y, ZULExpSign_t y_sign) {
+  if (y_sign == ZULExpZERO) return;
+  if (sign_ == ZULExpZERO) {
+    limbs_.assign(y.limbs_.begin(), y.limbs_.end());
+    sign_ = y_sign;
+    return;
+  }
+  if (sign_ == y_sign) {
+    AddMagnitudesInPlace(limbs_, y.limbs_);
+    return;
+  }
+  const int c = CompareMagnitudes(*this, y);
+  if (c == 0) {
+    limbs_.clear();
+    sign_ = ZULExpZERO;
+    return;
+  }
+  SubtractMagnitudesInPlace(limbs_, y.limbs_, c > 0);
+  if (c < 0) sign_ = y_sign;
+}
+
 ZULExpBigIntegerTS& ZULExpBigIntegerTS::operator+=(const ZULExpBigIntegerTS& y) {
   *this = *this + y;
   return *this;
@@ -337,7 +401,11 @@ ZULExpBigIntegerTS ZULExpBigIntegerTS::LeftShift(int k) const {
   const std::size_t q = static_cast<std::size_t>(k) / 32;
   const unsigned r = static_cast<unsigned>(k) % 32;
   const std::size_t n = limbs_.size();
-  Limbs out(q + n + (r != 0 ? 1 : 0));
+  Limbs out;
+  // One spare limb: a sum into the shifted copy (AddInPlace) then needs no
+  // second allocation.
+  out.reserve(q + n + 2);
+  out.resize(q + n + (r != 0 ? 1 : 0));
   Limb* op = out.data() + q;
   const Limb* ip = limbs_.data();
   if (r == 0) {

@@ -138,6 +138,10 @@ class ZULEXP_API ZULExpBigIntegerTS {
       : limbs_(std::move(limbs)), sign_(s) {}
   ZULExpBigIntegerTS(const std::vector<unsigned int>& limbs, ZULExpSign_t s) : limbs_(limbs), sign_(s) {}
 
+  // *this + y with y's sign taken as y_sign, into this number's own limbs
+  // (no allocation while they have the capacity).
+  ZULEXP_HIDDEN void AddInPlace(const ZULExpBigIntegerTS& y, ZULExpSign_t y_sign);
+
   // -1, 0, +1 as |x| <, =, > |y|; limbs beyond a number's length count as 0.
   ZULEXP_HIDDEN static int CompareMagnitudes(const ZULExpBigIntegerTS& x,
                                              const ZULExpBigIntegerTS& y) noexcept;

@@ -11,10 +11,36 @@
 
 using Float = ZULExpFloatRingExtensionTS;
 using BigInt = ZULExpBigIntegerTS;
+using Limbs = std::vector<unsigned int>;
 
 namespace {
 // Both operands need this many limbs before a product is split.
 constexpr std::size_t kKaratsubaThreshold = 400;
+
+ZULExpSign_t Negated(ZULExpSign_t s) noexcept {
+  if (s == ZULExpPOSITIVE) return ZULExpNEGATIVE;
+  if (s == ZULExpNEGATIVE) return ZULExpPOSITIVE;
+  return s;
+}
+
+// The integer significand and exponent of a finite nonzero double's fields:
+// |x| = m 2^e, as in the conversion constructor.
+struct Fields {
+  std::uint64_t m;
+  int e;
+  bool negative;
+};
+Fields Decompose(double x) noexcept {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+  const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7FFu;
+  std::uint64_t m = bits & ((std::uint64_t{1} << 52) - 1);
+  int e = -1074;
+  if (biased != 0) {
+    m |= std::uint64_t{1} << 52;
+    e = static_cast<int>(biased) - 1075;
+  }
+  return {m, e, (bits >> 63) != 0};
+}
 }  // namespace
 
 // ---------------------------------------------------------------- making
@@ -73,13 +99,16 @@ Float Float::AddOrSubtract(const Float& x, const Float& y, bool subtract) {
   if (y.IsZero()) return x;
   const int d = x.exponent_ - y.exponent_;
   Float r;
+  // The shifted copy is a temporary: the sum is formed in its limbs.
   if (d > 0) {
-    const BigInt shifted = x.mantissa_.LeftShift(d);
-    r.mantissa_ = subtract ? shifted - y.mantissa_ : shifted + y.mantissa_;
+    r.mantissa_ = x.mantissa_.LeftShift(d);
+    r.mantissa_.AddInPlace(y.mantissa_, subtract ? Negated(y.mantissa_.sign_) : y.mantissa_.sign_);
     r.exponent_ = y.exponent_;
   } else if (d < 0) {
-    const BigInt shifted = y.mantissa_.LeftShift(-d);
-    r.mantissa_ = subtract ? x.mantissa_ - shifted : x.mantissa_ + shifted;
+    // x - (y << -d) = -(y << -d) + x.
+    r.mantissa_ = y.mantissa_.LeftShift(-d);
+    if (subtract) r.mantissa_.FlipSign();
+    r.mantissa_.AddInPlace(x.mantissa_, x.mantissa_.sign_);
     r.exponent_ = x.exponent_;
   } else {
     r.mantissa_ = subtract ? x.mantissa_ - y.mantissa_ : x.mantissa_ + y.mantissa_;
@@ -122,6 +151,60 @@ Float Float::Multiply(const Float& x, const Float& y) {
   z2.rightClean();
   z1 += z0;
   return z2 + z1;
+}
+
+// a - b exactly, without the two conversions and the shifted copy of the
+// generic path: when the exponents differ by at most 74, both significands
+// aligned to the smaller exponent fit in 127 bits, and their sum or
+// difference in 128.  The result is the one the generic path builds (the
+// same integer over the same exponent, low zero limbs removed), in one
+// allocation.
+template <>
+Float ZULExpDifference<Float>(double a, double b) {
+  return Float::ExactDifference(a, b);
+}
+
+Float Float::ExactDifference(double a, double b) {
+  if (a == 0.0) {
+    Float r(b);
+    r.mantissa_.FlipSign();
+    r.rightClean();
+    return r;
+  }
+  if (b == 0.0) return Float(a);
+  const Fields fa = Decompose(a), fb = Decompose(b);
+  const int e = fa.e < fb.e ? fa.e : fb.e;
+  const int shift_a = fa.e - e, shift_b = fb.e - e;
+  if (shift_a > 74 || shift_b > 74) return Float(a) - Float(b);
+  __extension__ typedef unsigned __int128 U128;
+  const U128 ma = static_cast<U128>(fa.m) << shift_a, mb = static_cast<U128>(fb.m) << shift_b;
+  // a - b = sa (ma - mb) with sa the sign of a, when the signs agree;
+  // sa (ma + mb) when they differ.
+  U128 mag;
+  bool negative = fa.negative;
+  if (fa.negative != fb.negative) {
+    mag = ma + mb;
+  } else if (ma >= mb) {
+    mag = ma - mb;
+  } else {
+    mag = mb - ma;
+    negative = !negative;
+  }
+  Float r;
+  r.exponent_ = e;
+  if (mag == 0) {
+    r.mantissa_ = BigInt(0);
+    return r;
+  }
+  while (static_cast<std::uint32_t>(mag) == 0) {
+    mag >>= 32;
+    r.exponent_ += 32;
+  }
+  Limbs limbs;
+  limbs.reserve(4);
+  for (; mag != 0; mag >>= 32) limbs.push_back(static_cast<unsigned>(mag));
+  r.mantissa_ = BigInt(std::move(limbs), negative ? ZULExpNEGATIVE : ZULExpPOSITIVE);
+  return r;
 }
 
 Float operator+(const Float& x, const Float& y) { return Float::AddOrSubtract(x, y, false); }

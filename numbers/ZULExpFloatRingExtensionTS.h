@@ -28,6 +28,7 @@
 #include <cstddef>
 
 #include "numbers/ZULExpBigIntegerTS.h"
+#include "numbers/ZULExpDifference.h"
 #include "numbers/ZULExpExport.h"
 #include "numbers/ZULExpSign.h"
 
@@ -122,6 +123,8 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
 
  private:
   friend struct zulexp_detail::ExactNumberAccess;
+  template <class T>
+  friend T ZULExpDifference(double a, double b);
   friend ZULExpFloatRingExtensionTS operator+(const ZULExpFloatRingExtensionTS& x,
                                               const ZULExpFloatRingExtensionTS& y);
   friend ZULExpFloatRingExtensionTS operator-(const ZULExpFloatRingExtensionTS& x,
@@ -136,6 +139,8 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
                                                                 bool subtract);
   ZULEXP_HIDDEN static ZULExpFloatRingExtensionTS Multiply(const ZULExpFloatRingExtensionTS& x,
                                                            const ZULExpFloatRingExtensionTS& y);
+  // a - b, the body of ZULExpDifference<ZULExpFloatRingExtensionTS>.
+  ZULEXP_HIDDEN static ZULExpFloatRingExtensionTS ExactDifference(double a, double b);
   // Limbs [begin, end) of m with m's sign and exponent 0, normalised; zero if
   // those limbs are all zero.
   ZULEXP_HIDDEN static ZULExpFloatRingExtensionTS MantissaPart(const ZULExpBigIntegerTS& m, std::size_t begin,
@@ -148,3 +153,9 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
   ZULExpBigIntegerTS mantissa_;
   int exponent_;
 };
+
+// a - b exactly, formed directly from the two doubles' fields when their
+// exponents are close (one allocation), else as the difference of the two
+// exact conversions; either way the same representation.
+template <>
+ZULEXP_API ZULExpFloatRingExtensionTS ZULExpDifference<ZULExpFloatRingExtensionTS>(double a, double b);

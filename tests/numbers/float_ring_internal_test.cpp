@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -342,3 +343,34 @@ TEST(NewApproximateSwitch, IsPerThread) {
 }
 
 }  // namespace
+
+// The direct difference of two doubles builds exactly the representation of
+// the generic path (same limbs, same exponent), on both sides of its
+// 74-bit alignment limit, with zeros, subnormals and the extremes.
+TEST(FloatRingVsGmp, DirectDifferenceMatchesGenericPath) {
+  std::mt19937_64 rng(77003);
+  std::vector<std::pair<double, double>> pairs = {
+      {0.0, 0.0},          {-0.0, 3.5},          {3.5, -0.0},          {1.0, 1.0},
+      {1.0, -1.0},         {0x1p-1074, 0.0},     {0x1p-1074, -0x1p-1074}, {0x1p-1022, 0x1p-1074},
+      {1.0, 0x1p-74},      {1.0, 0x1p-75},       {1.0, 0x1p-130},      {0x1p74, 1.0},
+      {0x1p75, -1.0},      {DBL_MAX, -DBL_MAX},  {DBL_MAX, DBL_MAX},   {1.0, 1e-30},
+      {0.5, 0.5 + 0x1p-53}, {-3.0, 0x1.fffffffffffffp1}};
+  for (int i = 0; i < 20000; ++i) {
+    const double a = oracle::RandomDouble(rng);
+    double b = oracle::RandomDouble(rng, a);
+    if (i % 4 == 0) b = std::ldexp(a, -static_cast<int>(rng() % 90));
+    if (i % 4 == 1) b = -std::nextafter(a, 0.0);
+    pairs.push_back({a, b});
+  }
+  for (const auto& [a, b] : pairs) {
+    const Float direct = ZULExpDifference<Float>(a, b);
+    const Float generic = Float(a) - Float(b);
+    ASSERT_EQ(Access::Limbs(Access::Mantissa(direct)), Access::Limbs(Access::Mantissa(generic))) << a << " " << b;
+    ASSERT_EQ(direct.Sign(), generic.Sign()) << a << " " << b;
+    if (!generic.IsZero()) {
+      ASSERT_EQ(Access::Exponent(direct), Access::Exponent(generic)) << a << " " << b;
+    }
+    ASSERT_EQ(ToMpq(direct), mpq_class(a) - mpq_class(b));
+  }
+  std::printf("direct difference cases: %zu\n", pairs.size());
+}

@@ -3,7 +3,7 @@
 // count q = 0..4 and operands of one to four components.
 //
 // Derivation.  u = 2^-53.  Every renormalized expansion x0, x1, ... has
-// |x(k+1)| <= ulp(x0)/2 <= u |xk| (checked by the exactness tests), so
+// |x(k+1)| <= ulp(xk)/2 <= u |xk| (checked by the exactness tests), so
 // dropping all but its first j components changes it by at most
 //   rho_j = u^j / (1 - 2u)          relative to its value.
 // Products and sums of expansions are exact; the only errors are the first
@@ -14,13 +14,14 @@
 //   d_0 <= (1 + u) / (1 - rho_1) - 1.
 // Iteration i (m = 2^(i+1)) reads a' = a(1 + tau), tau = 0 when a has at most
 // 2^i components and |tau| <= rho_(2^i) otherwise; v = x a' truncated to m
-// (eta_1 <= rho_m), w = 2 - v truncated (eta_2), x w truncated (eta_3).  With
-// A = 1 + d and A B = (1 + d)(1 + tau)(1 + eta_1) = 1 + (d + beta'),
-//   A (2 - A B) = 1 - d^2 - A^2 beta,   beta = tau + eta_1 + tau eta_1,
+// (eta_1 <= rho_m; 0 for i = 0, where x0 a0 has two components), w = 2 - v
+// truncated (eta_2), x w truncated (eta_3).  With A = 1 + d and
+// B = (1 + tau)(1 + eta_1) = 1 + beta,
+//   A (2 - A B) = 1 - d^2 - A^2 beta,
 // so d_(i+1) <= P + H + P H with P = d^2 + (1 + d)^2 beta, H = 2 eta + eta^2.
-// Newton squares d, but tau enters linearly: an operand of more than 2^(q-1)
-// components is read to 2^(q-1) components only in the last iteration, so
-// the result is good to about u^(2^(q-1)), not u^(2^q).
+// Newton squares d, but tau enters linearly: the last iteration reads only
+// 2^(q-1) components of the operand, so an operand longer than that gives
+// about u^(2^(q-1)), not u^(2^q).
 //
 // SquareRoot, x = sqrt(a)(1 + e).  Start: x = fl(sqrt(a0)) with
 // sqrt(a0) = sqrt(a) sqrt(1 + t), |sqrt(1 + t) - 1| <= |t|/2 + t^2/2, so

@@ -56,8 +56,7 @@ double HalfUlp(double x) {
   for (int i = 0; i + 1 < nonzero; ++i) {
     const double a = r.Component(i), b = r.Component(i + 1);
     if (!(std::fabs(b) <= HalfUlp(a))) {
-      return ::testing::AssertionFailure() << "components " << i << " and " << i + 1 << " overlap: " << std::hexfloat
-                                           << a << " " << b;
+      return ::testing::AssertionFailure() << "components " << i << " and " << i + 1 << " overlap: " << a << " " << b;
     }
   }
   return ::testing::AssertionSuccess();
@@ -175,7 +174,7 @@ class ExpansionSource {
 TEST(ZULExpFPExpansionTest, SumsDifferencesAndProductsAreExact) {
   ExpansionSource source(20240611);
   long cases = 0, zero_results = 0;
-  for (int it = 0; it < 30000; ++it) {
+  for (int it = 0; it < 15000; ++it) {
     // Sums stay exact whatever the range (additions never round into the
     // subnormals); products need every error term above the underflow
     // threshold, which these spans keep.

@@ -6,10 +6,11 @@
 //
 // Operands are full-precision expansions (each tail component a random
 // fraction of half an ulp of the one before), the same values for every
-// number type.  ZULExpFPExpansion results are exact: the sum of two
-// four-component values often has five components, the product of two
-// four-component values about eight (one heap block); the QD types round
-// every result to their fixed length.
+// number type.  ZULExpFPExpansion results are exact: a sum of two such
+// values has about as many components as the operands (four or five for
+// four), a product twice as many (four in the object for two, eight in a
+// heap block for four); the QD types round every result to their fixed
+// length.  Inverse and SquareRoot run on operands of 1, 2 and 4 components.
 #include <benchmark/benchmark.h>
 
 #include <array>

@@ -1,0 +1,156 @@
+// Storage, sums and sign operations of ZULExpFPExpansion.  The products,
+// the reciprocal and the square root live in ZULExpFPExpansionFMA.cpp, the
+// one file compiled with hardware fused multiply-add.
+#include "predicates/ZULExpFPExpansion.h"
+
+#include "numbers/ZULExpFPConfigInternal.h"
+#include "predicates/ZULExpFPExpansionKernelsInternal.h"
+
+using zulexp_detail::FPBuffer;
+using zulexp_detail::SumInto;
+
+// ---- storage ----
+
+void ZULExpFPExpansion::_Reserve(int n) {
+  if (n <= capacity_) return;
+  int grown = capacity_ + capacity_ / 2;
+  if (grown < n) grown = n;
+  double* block = new double[grown];  // may throw: *this is unchanged then
+  if (data_ != inline_) delete[] data_;
+  data_ = block;
+  capacity_ = grown;
+  size_ = 0;
+}
+
+void ZULExpFPExpansion::_Assign(const double* x, int n) {
+  _Reserve(n);
+  for (int i = 0; i < n; ++i) data_[i] = x[i];
+  size_ = n;
+}
+
+ZULExpFPExpansion::ZULExpFPExpansion(const ZULExpFPExpansion& other) : ZULExpFPExpansion() {
+  _Assign(other.data_, other.size_);
+}
+
+ZULExpFPExpansion::ZULExpFPExpansion(ZULExpFPExpansion&& other) noexcept : ZULExpFPExpansion() {
+  if (other.data_ != other.inline_) {
+    data_ = other.data_;
+    capacity_ = other.capacity_;
+    size_ = other.size_;
+    other.data_ = other.inline_;
+    other.capacity_ = kNbInlineComponents;
+    other.size_ = 0;
+  } else {
+    for (int i = 0; i < other.size_; ++i) inline_[i] = other.inline_[i];
+    size_ = other.size_;
+  }
+}
+
+ZULExpFPExpansion& ZULExpFPExpansion::operator=(const ZULExpFPExpansion& other) {
+  if (this != &other) _Assign(other.data_, other.size_);
+  return *this;
+}
+
+ZULExpFPExpansion& ZULExpFPExpansion::operator=(ZULExpFPExpansion&& other) noexcept {
+  if (this == &other) return *this;
+  if (other.data_ != other.inline_) {
+    if (data_ != inline_) delete[] data_;
+    data_ = other.data_;
+    capacity_ = other.capacity_;
+    size_ = other.size_;
+    other.data_ = other.inline_;
+    other.capacity_ = kNbInlineComponents;
+    other.size_ = 0;
+  } else {
+    // At most kNbInlineComponents: fits in whatever storage *this has.
+    for (int i = 0; i < other.size_; ++i) data_[i] = other.inline_[i];
+    size_ = other.size_;
+  }
+  return *this;
+}
+
+// ---- sums ----
+
+// The merged sequence has ne + nf components before compaction; when that
+// fits in the object the kernels run directly in the result's own storage.
+ZULExpFPExpansion operator+(const ZULExpFPExpansion& e, const ZULExpFPExpansion& f) {
+  const int room = e.size_ + f.size_;
+  ZULExpFPExpansion r;
+  if (room <= ZULExpFPExpansion::kNbInlineComponents) {
+    r.size_ = SumInto(e.data_, e.size_, f.data_, f.size_, r.inline_);
+  } else {
+    FPBuffer<64> tmp(room);
+    const int n = SumInto(e.data_, e.size_, f.data_, f.size_, tmp.data());
+    r._Assign(tmp.data(), n);
+  }
+  return r;
+}
+
+ZULExpFPExpansion operator+(const ZULExpFPExpansion& e, double b) { return e + ZULExpFPExpansion(b); }
+
+ZULExpFPExpansion operator+(double b, const ZULExpFPExpansion& e) { return ZULExpFPExpansion(b) + e; }
+
+ZULExpFPExpansion operator-(const ZULExpFPExpansion& e, ZULExpFPExpansion f) {
+  f.SwapSign();
+  return e + f;
+}
+
+ZULExpFPExpansion operator-(ZULExpFPExpansion f) {
+  f.SwapSign();
+  return f;
+}
+
+ZULExpFPExpansion& ZULExpFPExpansion::operator+=(const ZULExpFPExpansion& f) {
+  // The kernel reads both operands before *this is written, so f may be
+  // *this itself.
+  const int room = size_ + f.size_;
+  FPBuffer<64> tmp(room);
+  const int n = SumInto(data_, size_, f.data_, f.size_, tmp.data());
+  _Assign(tmp.data(), n);
+  return *this;
+}
+
+ZULExpFPExpansion& ZULExpFPExpansion::operator-=(ZULExpFPExpansion f) {
+  f.SwapSign();
+  return *this += f;
+}
+
+// ---- signs ----
+
+ZULExpFPExpansion ZULExpFPExpansion::Abs() const {
+  ZULExpFPExpansion r(*this);
+  if (size_ > 0 && data_[0] < 0) r.SwapSign();
+  return r;
+}
+
+void ZULExpFPExpansion::SwapSign() noexcept {
+  for (int i = 0; i < size_; ++i) data_[i] = -data_[i];
+}
+
+// ---- error-free transformations of two doubles ----
+
+ZULExpFPExpansion ZULExpFPExpansion::Sum(double x, double y) {
+  // Two-Sum with the virtual operands recovered from y first.
+  const double s = x + y;
+  const double a_virtual = s - y;
+  const double b_virtual = s - a_virtual;
+  const double error = (y - b_virtual) + (x - a_virtual);
+  ZULExpFPExpansion r;
+  r.inline_[0] = s;
+  r.inline_[1] = error;
+  r.size_ = 2;
+  return r;
+}
+
+ZULExpFPExpansion ZULExpFPExpansion::Sub(double x, double y) {
+  // Two-Diff: d = fl(x - y); x - y - d is exact.
+  const double d = x - y;
+  const double b_virtual = x - d;
+  const double a_virtual = d + b_virtual;
+  const double error = (x - a_virtual) + (b_virtual - y);
+  ZULExpFPExpansion r;
+  r.inline_[0] = d;
+  r.inline_[1] = error;
+  r.size_ = 2;
+  return r;
+}

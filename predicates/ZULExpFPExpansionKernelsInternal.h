@@ -1,0 +1,149 @@
+// Error-free transformations and the renormalizing kernels of
+// ZULExpFPExpansion, on caller-owned arrays ordered from the most
+// significant component.  Every floating-point operation is one correctly
+// rounded double operation in round-to-nearest: the including file must be
+// compiled with -ffp-contract=off (a fused a*b+c would break every
+// transformation below).
+#pragma once
+
+#include <memory>
+
+#include "numbers/ZULExpFPConfigInternal.h"
+
+namespace zulexp_detail {
+
+// Knuth's Two-Sum: s = fl(a + b) and e = a + b - s exactly, for any a, b
+// (no ordering needed) as long as a + b does not overflow.
+inline void TwoSum(double a, double b, double& s, double& e) {
+  const double sum = a + b;
+  const double b_virtual = sum - a;
+  e = (a - (sum - b_virtual)) + (b - b_virtual);
+  s = sum;
+}
+
+// Dekker's Fast-Two-Sum: exact when |a| >= |b| (or a == 0).
+inline void FastTwoSum(double a, double b, double& s, double& e) {
+  const double sum = a + b;
+  e = b - (sum - a);
+  s = sum;
+}
+
+// Merges e[0..ne) and f[0..nf) (both most significant first) by decreasing
+// magnitude into out: f_j goes first when |e_i| <= |f_j|.  out has room for
+// ne + nf and aliases neither input.
+inline void MergeByMagnitude(const double* e, int ne, const double* f, int nf, double* out) {
+  int i = 0, j = 0, k = 0;
+  while (i < ne && j < nf) {
+    const double ei = e[i], fj = f[j];
+    if (__builtin_fabs(ei) <= __builtin_fabs(fj)) {
+      out[k++] = fj;
+      ++j;
+    } else {
+      out[k++] = ei;
+      ++i;
+    }
+  }
+  while (i < ne) out[k++] = e[i++];
+  while (j < nf) out[k++] = f[j++];
+}
+
+// Renormalization pass 1, top-down accumulation: the running sum s of
+// x(i..n-1) absorbs x(i) and leaves its exact error in x(i+1).  Afterwards
+// x0 is the accumulated sum and the value is unchanged.
+inline void RenormAccumulate(double* x, int n) {
+  if (n < 2) return;
+  double s = x[n - 1];
+  for (int i = n - 2; i >= 0; --i) {
+    double e;
+    TwoSum(x[i], s, s, e);
+    x[i + 1] = e;
+  }
+  x[0] = s;
+}
+
+// Renormalization pass 2, compaction: carries eps down from x0; each
+// Two-Sum with a nonzero error emits its rounded sum, a zero error folds the
+// sum into eps.  A Two-Sum whose rounded sum is 0 is exact, so no emitted
+// component is zero; an exactly zero value leaves nothing.  Writes x[k] with
+// k < i while reading x[i], so it runs in place.  Returns the new length.
+inline int RenormCompact(double* x, int n) {
+  double eps = x[0];
+  int k = 0;
+  for (int i = 1; i < n; ++i) {
+    double s, e;
+    TwoSum(x[i], eps, s, e);
+    if (e != 0) {
+      x[k++] = s;
+      eps = e;
+    } else {
+      eps = s;
+    }
+  }
+  if (eps != 0) x[k++] = eps;
+  return k;
+}
+
+// Renormalization pass 3, settling: sweep i re-adds x(i) into x(i+1) and
+// carries the exact error down to the last component; x(0..i) is final
+// after sweep i.
+inline void RenormSettle(double* x, int n) {
+  for (int i = 0; i + 1 < n; ++i) {
+    double eps = x[i];
+    for (int j = i; j + 1 < n; ++j) TwoSum(x[j + 1], eps, x[j], eps);
+    x[n - 1] = eps;
+  }
+}
+
+// out = e + f, exact and renormalized; out has room for ne + nf and aliases
+// neither input.  An empty operand gives a copy of the other one.  Returns
+// the length.
+inline int SumInto(const double* e, int ne, const double* f, int nf, double* out) {
+  if (ne == 0 || nf == 0) {
+    const double* src = ne == 0 ? f : e;
+    const int n = ne == 0 ? nf : ne;
+    for (int i = 0; i < n; ++i) out[i] = src[i];
+    return n;
+  }
+  MergeByMagnitude(e, ne, f, nf, out);
+  const int n = ne + nf;
+  RenormAccumulate(out, n);
+  const int k = RenormCompact(out, n);
+  RenormSettle(out, k);
+  return k;
+}
+
+// A buffer of doubles on the stack, moved to the heap when more than N are
+// needed.  Reserve discards the contents.
+template <int N>
+class FPBuffer {
+ public:
+  FPBuffer() noexcept : data_(buffer_), capacity_(N) {}
+  explicit FPBuffer(int n) : FPBuffer() { Reserve(n); }
+  FPBuffer(const FPBuffer&) = delete;
+  FPBuffer& operator=(const FPBuffer&) = delete;
+
+  double* Reserve(int n) {
+    if (n > capacity_) {
+      heap_.reset(new double[n]);
+      data_ = heap_.get();
+      capacity_ = n;
+    }
+    return data_;
+  }
+  double* data() noexcept { return data_; }
+  const double* data() const noexcept { return data_; }
+
+ private:
+  double* data_;
+  int capacity_;
+  std::unique_ptr<double[]> heap_;
+  double buffer_[N];
+};
+
+// Defined with the exact product (compiled with hardware fused multiply-add).
+// out = b * e, room 2 * ne; returns the length.
+int ScaleInto(const double* e, int ne, double b, double* out);
+// out = e * f, room 2 * ne * nf; returns the length.
+int MulInto(const double* e, int ne, const double* f, int nf, double* out);
+
+}  // namespace zulexp_detail

@@ -18,3 +18,4 @@
 #include "curves/ZULExpObject2D.h"
 #include "curves/ZULExpSegment2D.h"
 #include "curves/ZULExpArc2D.h"
+#include "predicates/ZULExpFPExpansion.h"

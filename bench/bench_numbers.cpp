@@ -2,7 +2,8 @@
 // binary float products, sums and 2x2 determinants of doubles.  With
 // ZULEXP_BENCH_PEERS=ON the same operations on GMP (mpz_class for integers,
 // mpq_class for the floats' exact rationals), each producing a fresh result
-// as the library does.
+// as the library does.  Names are <operation>/<implementation>/<size>;
+// bench/report divides each time by the GMP one of the same run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -113,11 +114,11 @@ void FloatDeterminant2x2(benchmark::State& state) {
 }
 
 #define ZULEXP_LIMB_COUNTS ->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Arg(16)->Arg(64)->Arg(512)
-BENCHMARK(BigIntegerProduct) ZULEXP_LIMB_COUNTS;
-BENCHMARK(BigIntegerSum) ZULEXP_LIMB_COUNTS;
-BENCHMARK(FloatProduct);
-BENCHMARK(FloatSum);
-BENCHMARK(FloatDeterminant2x2);
+BENCHMARK(BigIntegerProduct)->Name("bigint_product/ZULExpBigIntegerTS") ZULEXP_LIMB_COUNTS;
+BENCHMARK(BigIntegerSum)->Name("bigint_sum/ZULExpBigIntegerTS") ZULEXP_LIMB_COUNTS;
+BENCHMARK(FloatProduct)->Name("float_product/ZULExpFloatRingExtensionTS/doubles");
+BENCHMARK(FloatSum)->Name("float_sum/ZULExpFloatRingExtensionTS/doubles");
+BENCHMARK(FloatDeterminant2x2)->Name("float_det2x2/ZULExpFloatRingExtensionTS/doubles");
 
 #if ZULEXP_HAVE_GMP
 std::vector<mpz_class> MpzPool(std::size_t n, std::uint64_t seed) {
@@ -183,11 +184,11 @@ void GmpMpqDeterminant2x2(benchmark::State& state) {
   }
 }
 
-BENCHMARK(GmpMpzProduct) ZULEXP_LIMB_COUNTS;
-BENCHMARK(GmpMpzSum) ZULEXP_LIMB_COUNTS;
-BENCHMARK(GmpMpqProduct);
-BENCHMARK(GmpMpqSum);
-BENCHMARK(GmpMpqDeterminant2x2);
+BENCHMARK(GmpMpzProduct)->Name("bigint_product/mpz_class") ZULEXP_LIMB_COUNTS;
+BENCHMARK(GmpMpzSum)->Name("bigint_sum/mpz_class") ZULEXP_LIMB_COUNTS;
+BENCHMARK(GmpMpqProduct)->Name("float_product/mpq_class/doubles");
+BENCHMARK(GmpMpqSum)->Name("float_sum/mpq_class/doubles");
+BENCHMARK(GmpMpqDeterminant2x2)->Name("float_det2x2/mpq_class/doubles");
 #endif
 
 }  // namespace

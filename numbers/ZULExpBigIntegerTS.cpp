@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "numbers/ZULExpFPConfigInternal.h"
 #include "numbers/ZULExpSwitchesInternal.h"
@@ -127,8 +128,50 @@ void SubtractMagnitudesInPlace(Limbs& a, const Limbs& b, bool a_is_larger) {
 // stored.  The two carries form independent chains, so the two
 // multiply-adds of a step overlap instead of waiting on one another, and
 // each column is loaded and stored once per pair of rows.
+// The same schoolbook product on 64-bit digits: pairs of limbs, read and
+// written in place (little-endian, so limbs 2k and 2k+1 are digit k), with
+// 64 x 64 -> 128-bit products.  A quarter of the multiplications of the
+// 32-bit loop, for the same result: an odd operand gets a zero top half
+// digit, and the buffer one or two more limbs, zero after the product and
+// trimmed away.  Row i adds a[i] * b to r[i..] with its carry in a register:
+// a[i] b[j] + r[i+j] + carry <= (2^64-1)^2 + 2 (2^64-1) = 2^128 - 1.
+inline std::uint64_t Digit(const Limb* p, std::size_t k, std::size_t n) noexcept {
+  const std::uint64_t lo = p[2 * k];
+  return 2 * k + 1 < n ? lo | static_cast<std::uint64_t>(p[2 * k + 1]) << 32 : lo;
+}
+inline std::uint64_t Load64(const Limb* p) noexcept {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store64(Limb* p, std::uint64_t v) noexcept { std::memcpy(p, &v, sizeof v); }
+
+Limbs MultiplyMagnitudesWide(const Limbs& a, const Limbs& b) {
+  __extension__ typedef unsigned __int128 U128;
+  const std::size_t na = a.size(), nb = b.size();
+  const std::size_t da = (na + 1) / 2, db = (nb + 1) / 2;
+  Limbs r(2 * (da + db));
+  Limb* rp = r.data();
+  const Limb* ap = a.data();
+  const Limb* bp = b.data();
+  for (std::size_t i = 0; i < da; ++i) {
+    const U128 ai = Digit(ap, i, na);
+    Limb* row = rp + 2 * i;
+    std::uint64_t carry = 0;
+    for (std::size_t j = 0; j < db; ++j) {
+      const U128 t = ai * Digit(bp, j, nb) + Load64(row + 2 * j) + carry;
+      Store64(row + 2 * j, static_cast<std::uint64_t>(t));
+      carry = static_cast<std::uint64_t>(t >> 64);
+    }
+    Store64(row + 2 * db, carry);
+  }
+  Trim(r);
+  return r;
+}
+
 Limbs MultiplyMagnitudes(const Limbs& a, const Limbs& b) {
   const std::size_t na = a.size(), nb = b.size();
+  if (na >= 3 && nb >= 3) return MultiplyMagnitudesWide(a, b);
   Limbs r(na + nb);
   if (na == 0 || nb == 0) {
     r.clear();

@@ -99,7 +99,10 @@ inline void TwoDiff(double a, double b, double& x, double& y) {
 // ---- Products ---------------------------------------------------------------
 // Veltkamp: a = hi + lo exactly with hi and lo of at most 26 significant bits
 // each (the sign of lo supplies the 53rd bit).  Needs |a| < 2^996 so that
-// kSplitter * a does not overflow.
+// kSplitter * a does not overflow.  The split lives on the rounding of c:
+// were c - a and c - a_big contracted with the product into fused
+// multiply-adds, a_big would be 2^27 a exactly, hi would be a and lo 0, and
+// every Two-Product tail built on the split would be wrong.
 inline void Split(double a, double& hi, double& lo) {
   const double c = kSplitter * a;
   const double a_big = c - a;
@@ -109,9 +112,8 @@ inline void Split(double a, double& hi, double& lo) {
 
 // Dekker: x = fl(a * b) and y = a * b - x exactly, without fused multiply-add.
 // Every partial product of halves is exact (26 x 26 bits), and each
-// subtraction removes the leading part of the running error exactly, so the
-// result depends on every operation being rounded separately: a fused
-// a_hi * b_lo - err would leave a different (wrong) tail.
+// subtraction removes the leading part of the running error exactly (each
+// intermediate is representable), so the tail is exact given a true split.
 inline double TwoProductTailPresplit(double a_hi, double a_lo, double b_hi, double b_lo, double x) {
   const double err1 = x - a_hi * b_hi;
   const double err2 = err1 - a_lo * b_hi;

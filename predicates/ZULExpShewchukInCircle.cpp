@@ -205,8 +205,7 @@ double ZULExpShewchuk::incircle(const double* pa, const double* pb, const double
   const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
   const double permanent = (Abs(bdxcdy) + Abs(cdxbdy)) * alift + (Abs(cdxady) + Abs(adxcdy)) * blift +
                            (Abs(adxbdy) + Abs(bdxady)) * clift;
-  const double errbound = kIccErrBoundA * permanent;
-  if (det > errbound || -det > errbound) [[likely]]
+  if (Abs(det) > kIccErrBoundA * permanent) [[likely]]  // det > bound || -det > bound
     return det;
   return InCircleAdapt(pa, pb, pc, pd, permanent);
 }

@@ -218,8 +218,7 @@ double ZULExpShewchuk::insphere(const double* pa, const double* pb, const double
                            (dap * cezp + acp * dezp + cdp * aezp) * blift +
                            (abp * dezp + bdp * aezp + dap * bezp) * clift +
                            (bcp * aezp + acp * bezp + abp * cezp) * dlift;
-  const double errbound = kIspErrBoundA * permanent;
-  if (det > errbound || -det > errbound) [[likely]]
+  if (Abs(det) > kIspErrBoundA * permanent) [[likely]]  // det > bound || -det > bound
     return det;
   return InSphereAdapt(pa, pb, pc, pd, pe, permanent);
 }

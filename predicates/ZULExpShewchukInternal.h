@@ -185,7 +185,8 @@ inline void TwoOneProduct(double a1, double a0, double b, double* x) {
   FastTwoSum(j, k, x[3], x[2]);
 }
 
-inline double Abs(double a) { return a >= 0.0 ? a : -a; }
+// A bit operation (andpd), never a branch: the filters run it on every call.
+inline double Abs(double a) { return __builtin_fabs(a); }
 
 // ---- Expansion kernels (zeroelim_expansions.cpp) ----------------------------
 // The two routines the predicates are built on, as hidden functions so that

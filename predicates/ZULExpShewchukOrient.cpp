@@ -60,30 +60,25 @@ namespace {
   return d[dlen - 1];
 }
 
-// Stage A.  When detleft and detright have opposite signs (or one is zero)
-// det = detleft - detright has no cancellation and its sign is the sign of
-// the exact value (a product of rounded differences is 0 only when a
-// difference is exactly 0, and rounding keeps signs).  Otherwise the error of
-// det is at most kCcwErrBoundA * detsum.  A NaN detleft falls through to the
-// return as well.
+// Stage A.  The error of det = detleft - detright is at most
+// kCcwErrBoundA * detsum with detsum = |detleft| + |detright|.  When the two
+// products have opposite signs (or one is zero) det has no cancellation,
+// |det| equals detsum and the test passes: the sign is exact, since a
+// product of rounded differences is 0 only when a difference is exactly 0
+// and rounding keeps signs.  The published form tests those sign cases with
+// branches first; on random input those branches are unpredictable, so the
+// bound is tested at once with a single, almost always taken, branch.  The
+// results are the same: only when the bound fails are the cases told apart
+// (a zero or NaN detleft returns det, as there).
 [[gnu::always_inline]] inline double Orient2dImpl(const double* pa, const double* pb, const double* pc,
                                                   const double* pd) {
   const double detleft = (pa[0] - pc[0]) * (pb[1] - pd[1]);
   const double detright = (pa[1] - pc[1]) * (pb[0] - pd[0]);
   const double det = detleft - detright;
-  double detsum;
-  if (detleft > 0.0) {
-    if (detright <= 0.0) return det;
-    detsum = detleft + detright;
-  } else if (detleft < 0.0) {
-    if (detright >= 0.0) return det;
-    detsum = -detleft - detright;
-  } else {
+  const double detsum = Abs(detleft) + Abs(detright);
+  if (Abs(det) >= kCcwErrBoundA * detsum) [[likely]]
     return det;
-  }
-  const double errbound = kCcwErrBoundA * detsum;
-  if (det >= errbound || -det >= errbound) [[likely]]
-    return det;
+  if (!(detleft > 0.0) && !(detleft < 0.0)) return det;
   return Orient2dAdapt(pa, pb, pc, pd, detsum);
 }
 
@@ -253,8 +248,9 @@ inline void AddTwoOneProduct(ExpansionAccumulator& fin, double x1, double x0, do
   const double det = adz * (bdxcdy - cdxbdy) + bdz * (cdxady - adxcdy) + cdz * (adxbdy - bdxady);
   const double permanent = (Abs(bdxcdy) + Abs(cdxbdy)) * Abs(adz) + (Abs(cdxady) + Abs(adxcdy)) * Abs(bdz) +
                            (Abs(adxbdy) + Abs(bdxady)) * Abs(cdz);
-  const double errbound = kO3dErrBoundA * permanent;
-  if (det > errbound || -det > errbound) [[likely]]
+  // |det| > bound is det > bound || -det > bound in one branch (a NaN fails
+  // both).
+  if (Abs(det) > kO3dErrBoundA * permanent) [[likely]]
     return det;
   return Orient3dAdapt(pa, pb, pc, pd, pe, pf, permanent);
 }

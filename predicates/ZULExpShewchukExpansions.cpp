@@ -1,0 +1,388 @@
+// Expansion arithmetic: exact sums, growths, scalings, compression and
+// estimation of floating-point expansions.  Each routine is the published
+// algorithm of the same name; the comments give the invariant that makes its
+// output exact and nonoverlapping.
+#include "numbers/ZULExpFPConfigInternal.h"
+#include "predicates/ZULExpShewchuk.h"
+#include "predicates/ZULExpShewchukInternal.h"
+
+namespace zulexp_shewchuk {
+namespace {
+
+// The merge order of the fast and linear sums: take the next component from
+// e when |e_now| < |f_now|, judged without forming absolute values, so that
+// at equal magnitudes e goes first when f_now <= 0 and f first when f_now > 0.
+inline bool TakeE(double e_now, double f_now) { return (f_now > e_now) == (f_now > -e_now); }
+
+}  // namespace
+
+// Inputs strongly nonoverlapping, h aliases neither.  Merging the components
+// by increasing magnitude and carrying the running sum Q keeps every emitted
+// error term below the next component, so the output is strongly
+// nonoverlapping.  The first addition pairs the two smallest components,
+// whose order is known, and may use Fast-Two-Sum; afterwards Q may exceed the
+// incoming component, so Two-Sum is needed.  Indices never pass a length:
+// the next component is read only when it exists.
+int FastExpansionSumZeroelim(int elen, const double* e, int flen, const double* f, double* h) {
+  double e_now = e[0];
+  double f_now = f[0];
+  int ei = 0;
+  int fi = 0;
+  double q;
+  if (TakeE(e_now, f_now)) {
+    q = e_now;
+    if (++ei < elen) e_now = e[ei];
+  } else {
+    q = f_now;
+    if (++fi < flen) f_now = f[fi];
+  }
+  int hi = 0;
+  double q_new;
+  double hh;
+  if (ei < elen && fi < flen) {
+    if (TakeE(e_now, f_now)) {
+      FastTwoSum(e_now, q, q_new, hh);
+      if (++ei < elen) e_now = e[ei];
+    } else {
+      FastTwoSum(f_now, q, q_new, hh);
+      if (++fi < flen) f_now = f[fi];
+    }
+    q = q_new;
+    if (hh != 0.0) h[hi++] = hh;
+    while (ei < elen && fi < flen) {
+      if (TakeE(e_now, f_now)) {
+        TwoSum(q, e_now, q_new, hh);
+        if (++ei < elen) e_now = e[ei];
+      } else {
+        TwoSum(q, f_now, q_new, hh);
+        if (++fi < flen) f_now = f[fi];
+      }
+      q = q_new;
+      if (hh != 0.0) h[hi++] = hh;
+    }
+  }
+  while (ei < elen) {
+    TwoSum(q, e_now, q_new, hh);
+    if (++ei < elen) e_now = e[ei];
+    q = q_new;
+    if (hh != 0.0) h[hi++] = hh;
+  }
+  while (fi < flen) {
+    TwoSum(q, f_now, q_new, hh);
+    if (++fi < flen) f_now = f[fi];
+    q = q_new;
+    if (hh != 0.0) h[hi++] = hh;
+  }
+  if (q != 0.0 || hi == 0) h[hi++] = q;
+  return hi;
+}
+
+// e * b, b split once.  Each component e_i gives an exact product
+// p1 + p0; Two-Sum(Q, p0) emits the part below p0's order and
+// Fast-Two-Sum(p1, sum) (|p1| >= |sum| since the products grow geometrically
+// with the nonoverlapping components) emits the next, leaving the carry Q.
+int ScaleExpansionZeroelim(int elen, const double* e, double b, double* h) {
+  double b_hi, b_lo;
+  Split(b, b_hi, b_lo);
+  double q, hh;
+  TwoProductPresplit(e[0], b, b_hi, b_lo, q, hh);
+  int hi = 0;
+  if (hh != 0.0) h[hi++] = hh;
+  for (int i = 1; i < elen; ++i) {
+    double p1, p0, sum;
+    TwoProductPresplit(e[i], b, b_hi, b_lo, p1, p0);
+    TwoSum(q, p0, sum, hh);
+    if (hh != 0.0) h[hi++] = hh;
+    FastTwoSum(p1, sum, q, hh);
+    if (hh != 0.0) h[hi++] = hh;
+  }
+  if (q != 0.0 || hi == 0) h[hi++] = q;
+  return hi;
+}
+
+}  // namespace zulexp_shewchuk
+
+using namespace zulexp_shewchuk;
+
+namespace {
+
+// Body of expansion_sum (and of expansion_sum_zeroelim1 before its
+// compaction).  e is grown by f[0] into h; then each further component f_j is
+// grown into h[j..], like grow_expansion: the components below index j are
+// final, being smaller than everything still to come.
+int ExpansionSumPasses(int elen, const double* e, int flen, const double* f, double* h) {
+  double q = f[0];
+  int hi = 0;
+  for (; hi < elen; ++hi) {
+    const double h_now = e[hi];  // read before h[hi] is written: h may be e
+    double q_new;
+    TwoSum(q, h_now, q_new, h[hi]);
+    q = q_new;
+  }
+  h[hi] = q;
+  int last = hi;
+  for (int fi = 1; fi < flen; ++fi) {
+    q = f[fi];
+    for (hi = fi; hi <= last; ++hi) {
+      const double h_now = h[hi];
+      double q_new;
+      TwoSum(q, h_now, q_new, h[hi]);
+      q = q_new;
+    }
+    h[++last] = q;
+  }
+  return last + 1;
+}
+
+}  // namespace
+
+int ZULExpShewchuk::compress(int elen, double* e, double* h) {
+  // Downward pass: accumulate from the top; whenever the accumulation leaves
+  // a nonzero error, the rounded sum is final and is stored at the top end of
+  // h (filling downwards), and the error continues.  Upward pass: the stored
+  // values are accumulated from the bottom, each nonzero error is emitted at
+  // the bottom of h.  Writes stay at or above the index last read in the
+  // first pass and at or below it in the second, so h may be e.
+  int bottom = elen - 1;
+  double q = e[bottom];
+  for (int i = elen - 2; i >= 0; --i) {
+    const double e_now = e[i];
+    double q_new, qq;
+    FastTwoSum(q, e_now, q_new, qq);
+    if (qq != 0.0) {
+      h[bottom--] = q_new;
+      q = qq;
+    } else {
+      q = q_new;
+    }
+  }
+  int top = 0;
+  for (int i = bottom + 1; i < elen; ++i) {
+    const double h_now = h[i];
+    double q_new, qq;
+    FastTwoSum(h_now, q, q_new, qq);
+    if (qq != 0.0) h[top++] = qq;
+    q = q_new;
+  }
+  h[top] = q;
+  return top + 1;
+}
+
+double ZULExpShewchuk::estimate(int elen, const double* e) { return Estimate(elen, e); }
+
+int ZULExpShewchuk::expansion_sum(int elen, double* e, int flen, double* f, double* h) {
+  return ExpansionSumPasses(elen, e, flen, f, h);
+}
+
+int ZULExpShewchuk::expansion_sum_zeroelim1(int elen, double* e, int flen, double* f, double* h) {
+  const int len = ExpansionSumPasses(elen, e, flen, f, h);
+  int out = 0;
+  for (int i = 0; i < len; ++i) {
+    const double h_now = h[i];
+    if (h_now != 0.0) h[out++] = h_now;
+  }
+  // All components zero: h[0] is one of them, so the value 0 is in place.
+  return out == 0 ? 1 : out;
+}
+
+int ZULExpShewchuk::expansion_sum_zeroelim2(int elen, double* e, int flen, double* f, double* h) {
+  // As expansion_sum, but each pass compacts its output: the pass over the
+  // current h restarts at index 0 and writes only nonzero error terms, at or
+  // below the index it reads.  The carry of a pass is stored when nonzero (or
+  // when it is the only component), so the result is zero-free.
+  double q = f[0];
+  int out = 0;
+  for (int i = 0; i < elen; ++i) {
+    const double e_now = e[i];
+    double q_new, hh;
+    TwoSum(q, e_now, q_new, hh);
+    q = q_new;
+    if (hh != 0.0) h[out++] = hh;
+  }
+  if (q != 0.0 || out == 0) h[out++] = q;
+  int len = out;
+  for (int fi = 1; fi < flen; ++fi) {
+    q = f[fi];
+    out = 0;
+    for (int i = 0; i < len; ++i) {
+      const double h_now = h[i];
+      double q_new, hh;
+      TwoSum(q, h_now, q_new, hh);
+      q = q_new;
+      if (hh != 0.0) h[out++] = hh;
+    }
+    if (q != 0.0 || out == 0) h[out++] = q;
+    len = out;
+  }
+  return len;
+}
+
+int ZULExpShewchuk::fast_expansion_sum(int elen, double* e, int flen, double* f, double* h) {
+  // The merge of FastExpansionSumZeroelim, keeping every error term.
+  double e_now = e[0];
+  double f_now = f[0];
+  int ei = 0;
+  int fi = 0;
+  double q;
+  if (TakeE(e_now, f_now)) {
+    q = e_now;
+    if (++ei < elen) e_now = e[ei];
+  } else {
+    q = f_now;
+    if (++fi < flen) f_now = f[fi];
+  }
+  int hi = 0;
+  double q_new;
+  if (ei < elen && fi < flen) {
+    if (TakeE(e_now, f_now)) {
+      FastTwoSum(e_now, q, q_new, h[0]);
+      if (++ei < elen) e_now = e[ei];
+    } else {
+      FastTwoSum(f_now, q, q_new, h[0]);
+      if (++fi < flen) f_now = f[fi];
+    }
+    q = q_new;
+    hi = 1;
+    while (ei < elen && fi < flen) {
+      if (TakeE(e_now, f_now)) {
+        TwoSum(q, e_now, q_new, h[hi]);
+        if (++ei < elen) e_now = e[ei];
+      } else {
+        TwoSum(q, f_now, q_new, h[hi]);
+        if (++fi < flen) f_now = f[fi];
+      }
+      q = q_new;
+      ++hi;
+    }
+  }
+  while (ei < elen) {
+    TwoSum(q, e_now, q_new, h[hi]);
+    if (++ei < elen) e_now = e[ei];
+    q = q_new;
+    ++hi;
+  }
+  while (fi < flen) {
+    TwoSum(q, f_now, q_new, h[hi]);
+    if (++fi < flen) f_now = f[fi];
+    q = q_new;
+    ++hi;
+  }
+  h[hi] = q;
+  return hi + 1;
+}
+
+int ZULExpShewchuk::fast_expansion_sum_zeroelim(int elen, const double* e, int flen, const double* f,
+                                                double* h) {
+  return FastExpansionSumZeroelim(elen, e, flen, f, h);
+}
+
+namespace {
+
+// Linear-Expansion-Sum: the merged components g_i (increasing magnitude) are
+// accumulated into a two-term sum Q + q.  Fast-Two-Sum(g_i, q) is valid since
+// q is below g_i's order; Two-Sum(Q, R) renormalises.  The error term of the
+// first is final.  Valid for merely nonoverlapping inputs.
+template <bool kEliminate>
+int LinearExpansionSum(int elen, const double* e, int flen, const double* f, double* h) {
+  double e_now = e[0];
+  double f_now = f[0];
+  int ei = 0;
+  int fi = 0;
+  // Next merged component; requires one input not yet exhausted.
+  auto next = [&]() {
+    double g;
+    if (ei < elen && (fi >= flen || TakeE(e_now, f_now))) {
+      g = e_now;
+      if (++ei < elen) e_now = e[ei];
+    } else {
+      g = f_now;
+      if (++fi < flen) f_now = f[fi];
+    }
+    return g;
+  };
+  const double g0 = next();
+  const double g1 = next();
+  double q_big, q;
+  FastTwoSum(g1, g0, q_big, q);
+  int hi = 0;
+  for (int count = 2; count < elen + flen; ++count) {
+    const double g = next();
+    double r, hh;
+    FastTwoSum(g, q, r, hh);
+    double q_new;
+    TwoSum(q_big, r, q_new, q);
+    q_big = q_new;
+    if (!kEliminate || hh != 0.0) h[hi++] = hh;
+  }
+  if (!kEliminate) {
+    h[hi] = q;
+    h[hi + 1] = q_big;
+    return hi + 2;
+  }
+  if (q != 0.0) h[hi++] = q;
+  if (q_big != 0.0 || hi == 0) h[hi++] = q_big;
+  return hi;
+}
+
+}  // namespace
+
+int ZULExpShewchuk::linear_expansion_sum(int elen, double* e, int flen, double* f, double* h) {
+  return LinearExpansionSum<false>(elen, e, flen, f, h);
+}
+
+int ZULExpShewchuk::linear_expansion_sum_zeroelim(int elen, double* e, int flen, double* f, double* h) {
+  return LinearExpansionSum<true>(elen, e, flen, f, h);
+}
+
+int ZULExpShewchuk::grow_expansion(int elen, double* e, double b, double* h) {
+  // Two-Sum of the running sum Q into each component in turn: every error
+  // term is exact and below the next component.  e[i] is read before h[i] is
+  // written, so h may be e.
+  double q = b;
+  for (int i = 0; i < elen; ++i) {
+    const double e_now = e[i];
+    double q_new;
+    TwoSum(q, e_now, q_new, h[i]);
+    q = q_new;
+  }
+  h[elen] = q;
+  return elen + 1;
+}
+
+int ZULExpShewchuk::grow_expansion_zeroelim(int elen, double* e, double b, double* h) {
+  double q = b;
+  int hi = 0;
+  for (int i = 0; i < elen; ++i) {
+    const double e_now = e[i];
+    double q_new, hh;
+    TwoSum(q, e_now, q_new, hh);
+    q = q_new;
+    if (hh != 0.0) h[hi++] = hh;
+  }
+  if (q != 0.0 || hi == 0) h[hi++] = q;
+  return hi;
+}
+
+int ZULExpShewchuk::scale_expansion(int elen, double* e, double b, double* h) {
+  // As ScaleExpansionZeroelim, keeping zeros; the second renormalisation is
+  // a Two-Sum here, as published for the general form.
+  double b_hi, b_lo;
+  Split(b, b_hi, b_lo);
+  double q;
+  TwoProductPresplit(e[0], b, b_hi, b_lo, q, h[0]);
+  int hi = 1;
+  for (int i = 1; i < elen; ++i) {
+    double p1, p0, sum;
+    TwoProductPresplit(e[i], b, b_hi, b_lo, p1, p0);
+    TwoSum(q, p0, sum, h[hi]);
+    ++hi;
+    TwoSum(p1, sum, q, h[hi]);
+    ++hi;
+  }
+  h[hi] = q;
+  return elen + elen;
+}
+
+int ZULExpShewchuk::scale_expansion_zeroelim(int elen, const double* e, double b, double* h) {
+  return ScaleExpansionZeroelim(elen, e, b, h);
+}

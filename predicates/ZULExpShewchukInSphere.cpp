@@ -1,0 +1,229 @@
+// Adaptive and exact in-sphere predicates.
+//
+// With a, b, c, d the differences of pa, pb, pc, pd and pe, the determinant
+// is the 4x4 determinant of the rows (p.x, p.y, p.z, |p|^2), expanded along
+// the lift column:
+//   (|d|^2 abc - |c|^2 dab) + (|b|^2 cda - |a|^2 bcd),
+// where abc = a.z bc - b.z ac + c.z ab is the 3x3 determinant of a, b, c
+// and pq = p.x q.y - q.x p.y.  The adaptive tail stops after the first-order
+// correction and otherwise hands over to the exact test, which the adaptive
+// stages keep off their own stack frame: the exact test's arrays (about
+// 100 KB) and stage B's (about 27 KB) are never live together.
+#include "numbers/ZULExpFPConfigInternal.h"
+#include "predicates/ZULExpShewchuk.h"
+#include "predicates/ZULExpShewchukInternal.h"
+
+using namespace zulexp_shewchuk;
+
+namespace {
+
+// Lift scaling: sign * |p|^2 * e as the sum of sign * x (x e), y (y e) and
+// z (z e) scaled in turn and added to acc.  tmp needs 2 * elen, part 4 * elen.
+void AddLiftTimes(ExpansionAccumulator& acc, int elen, const double* e, const double* p, double sign,
+                  double* tmp, double* part) {
+  for (int k = 0; k < 3; ++k) {
+    const int len = ScaleExpansionZeroelim(elen, e, p[k], tmp);
+    acc.Add(ScaleExpansionZeroelim(len, tmp, sign * p[k], part), part);
+  }
+}
+
+// z1 m1 + z2 m2 + z3 m3 for three four-component minors: 24 components.
+int ThreeScaled(const double* m1, double z1, const double* m2, double z2, const double* m3, double z3,
+                double* out) {
+  double t8a[8], t8b[8], t8c[8], t16[16];
+  const int alen = ScaleExpansionZeroelim(4, m1, z1, t8a);
+  const int blen = ScaleExpansionZeroelim(4, m2, z2, t8b);
+  const int clen = ScaleExpansionZeroelim(4, m3, z3, t8c);
+  const int l16 = FastExpansionSumZeroelim(alen, t8a, blen, t8b, t16);
+  return FastExpansionSumZeroelim(clen, t8c, l16, t16, out);
+}
+
+// sign |(x, y, z)|^2 * e for a 24-component e: 288 components.
+int LiftTimes24(int elen, const double* e, double x, double y, double z, double sign, double* out) {
+  double t48[48], xdet[96], ydet[96], zdet[96], xydet[192];
+  int len = ScaleExpansionZeroelim(elen, e, x, t48);
+  const int xlen = ScaleExpansionZeroelim(len, t48, sign * x, xdet);
+  len = ScaleExpansionZeroelim(elen, e, y, t48);
+  const int ylen = ScaleExpansionZeroelim(len, t48, sign * y, ydet);
+  len = ScaleExpansionZeroelim(elen, e, z, t48);
+  const int zlen = ScaleExpansionZeroelim(len, t48, sign * z, zdet);
+  const int xylen = FastExpansionSumZeroelim(xlen, xdet, ylen, ydet, xydet);
+  return FastExpansionSumZeroelim(xylen, xydet, zlen, zdet, out);
+}
+
+struct Row3 {
+  double x, y, z;
+};
+
+// Stage B: the estimate of the exact determinant of the rounded differences,
+// given their exact xy minors.
+[[gnu::noinline]] double InSphereStageB(const Row3& a, const Row3& b, const Row3& c, const Row3& d,
+                                        const double* ab, const double* bc, const double* cd, const double* da,
+                                        const double* ac, const double* bd) {
+  double tri[24], det1[288], det2[288], abdet[576], cddet[576], fin[1152];
+  // -|a|^2 bcd + |b|^2 cda
+  int len = ThreeScaled(cd, b.z, bd, -c.z, bc, d.z, tri);
+  int l1 = LiftTimes24(len, tri, a.x, a.y, a.z, -1.0, det1);
+  len = ThreeScaled(da, c.z, ac, d.z, cd, a.z, tri);
+  int l2 = LiftTimes24(len, tri, b.x, b.y, b.z, 1.0, det2);
+  const int ablen = FastExpansionSumZeroelim(l1, det1, l2, det2, abdet);
+  // -|c|^2 dab + |d|^2 abc
+  len = ThreeScaled(ab, d.z, bd, a.z, da, b.z, tri);
+  l1 = LiftTimes24(len, tri, c.x, c.y, c.z, -1.0, det1);
+  len = ThreeScaled(bc, a.z, ac, -b.z, ab, c.z, tri);
+  l2 = LiftTimes24(len, tri, d.x, d.y, d.z, 1.0, det2);
+  const int cdlen = FastExpansionSumZeroelim(l1, det1, l2, det2, cddet);
+  const int finlen = FastExpansionSumZeroelim(ablen, abdet, cdlen, cddet, fin);
+  return Estimate(finlen, fin);
+}
+
+[[gnu::noinline]] double InSphereExactImpl(const double* pa, const double* pb, const double* pc,
+                                           const double* pd, const double* pe) {
+  // det [p, |p|^2, 1] over the five points, expanded along the lift column:
+  //   sum over i of (-1)^(i+1) |p_i|^2 O(the other four, in order),
+  // where O(p, q, r, s) = det [p 1; q 1; r 1; s 1] (columns x, y, z, 1),
+  // expanded along z:  p.z T(q,r,s) - q.z T(p,r,s) + r.z T(p,q,s) - s.z T(p,q,r)
+  // with T(u,v,w) = uv - uw + vw the xy determinant of three points.
+  const double* pts[5] = {pa, pb, pc, pd, pe};
+  double minor[5][5][4];  // minor[i][j] = x_i y_j - x_j y_i, i < j
+  for (int i = 0; i < 5; ++i)
+    for (int j = i + 1; j < 5; ++j) ExactCross(pts[i][0], pts[j][1], pts[j][0], pts[i][1], minor[i][j]);
+  double tri[10][12];  // tri[index[i][j][k]] = T(p_i, p_j, p_k), i < j < k
+  int trilen[10];
+  int index[5][5][5];
+  int n_tri = 0;
+  for (int i = 0; i < 5; ++i)
+    for (int j = i + 1; j < 5; ++j)
+      for (int k = j + 1; k < 5; ++k) {
+        double t8[8], neg[4];
+        const int l8 = FastExpansionSumZeroelim(4, minor[i][j], 4, minor[j][k], t8);
+        for (int m = 0; m < 4; ++m) neg[m] = -minor[i][k][m];
+        index[i][j][k] = n_tri;
+        trilen[n_tri] = FastExpansionSumZeroelim(l8, t8, 4, neg, tri[n_tri]);
+        ++n_tri;
+      }
+  auto scaled_tri = [&](int i, int j, int k, double z, double* out) {
+    const int t = index[i][j][k];
+    return ScaleExpansionZeroelim(trilen[t], tri[t], z, out);
+  };
+  // Room: 5 points x 3 coordinates x 384 components.
+  double acc1[5760], acc2[5760];
+  ExpansionAccumulator acc(acc1, acc2);
+  for (int skip = 0; skip < 5; ++skip) {
+    int q[4];
+    for (int i = 0, n = 0; i < 5; ++i)
+      if (i != skip) q[n++] = i;
+    // O over the four points q[0] < q[1] < q[2] < q[3].
+    double t24a[24], t24b[24], t48a[48], t48b[48], o[96];
+    const int la = scaled_tri(q[1], q[2], q[3], pts[q[0]][2], t24a);
+    const int lb = scaled_tri(q[0], q[2], q[3], -pts[q[1]][2], t24b);
+    const int l48a = FastExpansionSumZeroelim(la, t24a, lb, t24b, t48a);
+    const int lc = scaled_tri(q[0], q[1], q[3], pts[q[2]][2], t24a);
+    const int ld = scaled_tri(q[0], q[1], q[2], -pts[q[3]][2], t24b);
+    const int l48b = FastExpansionSumZeroelim(lc, t24a, ld, t24b, t48b);
+    const int olen = FastExpansionSumZeroelim(l48a, t48a, l48b, t48b, o);
+    // Cofactor sign of the lift column entry of row skip (0-based): (-1)^(skip+1+4).
+    const double sign = (skip % 2 == 0) ? -1.0 : 1.0;
+    double tmp[192], part[384];
+    AddLiftTimes(acc, olen, o, pts[skip], sign, tmp, part);
+  }
+  return acc.Last();
+}
+
+[[gnu::noinline]] double InSphereAdapt(const double* pa, const double* pb, const double* pc, const double* pd,
+                                       const double* pe, double permanent) {
+  const Row3 a{pa[0] - pe[0], pa[1] - pe[1], pa[2] - pe[2]};
+  const Row3 b{pb[0] - pe[0], pb[1] - pe[1], pb[2] - pe[2]};
+  const Row3 c{pc[0] - pe[0], pc[1] - pe[1], pc[2] - pe[2]};
+  const Row3 d{pd[0] - pe[0], pd[1] - pe[1], pd[2] - pe[2]};
+  double ab[4], bc[4], cd[4], da[4], ac[4], bd[4];
+  ExactCross(a.x, b.y, b.x, a.y, ab);
+  ExactCross(b.x, c.y, c.x, b.y, bc);
+  ExactCross(c.x, d.y, d.x, c.y, cd);
+  ExactCross(d.x, a.y, a.x, d.y, da);
+  ExactCross(a.x, c.y, c.x, a.y, ac);
+  ExactCross(b.x, d.y, d.x, b.y, bd);
+
+  double det = InSphereStageB(a, b, c, d, ab, bc, cd, da, ac, bd);
+  double errbound = kIspErrBoundB * permanent;
+  if (det >= errbound || -det >= errbound) return det;
+
+  const Row3 at{TwoDiffTail(pa[0], pe[0], a.x), TwoDiffTail(pa[1], pe[1], a.y), TwoDiffTail(pa[2], pe[2], a.z)};
+  const Row3 bt{TwoDiffTail(pb[0], pe[0], b.x), TwoDiffTail(pb[1], pe[1], b.y), TwoDiffTail(pb[2], pe[2], b.z)};
+  const Row3 ct{TwoDiffTail(pc[0], pe[0], c.x), TwoDiffTail(pc[1], pe[1], c.y), TwoDiffTail(pc[2], pe[2], c.z)};
+  const Row3 dt{TwoDiffTail(pd[0], pe[0], d.x), TwoDiffTail(pd[1], pe[1], d.y), TwoDiffTail(pd[2], pe[2], d.z)};
+  if (at.x == 0.0 && at.y == 0.0 && at.z == 0.0 && bt.x == 0.0 && bt.y == 0.0 && bt.z == 0.0 && ct.x == 0.0 &&
+      ct.y == 0.0 && ct.z == 0.0 && dt.x == 0.0 && dt.y == 0.0 && dt.z == 0.0)
+    return det;
+
+  // Stage C: first-order terms of the twelve tails.  pq_eps is the tail part
+  // of minor pq, pq[3] its rounded value.
+  errbound = kIspErrBoundC * permanent + kResultErrBound * Abs(det);
+  const double abeps = (a.x * bt.y + b.y * at.x) - (a.y * bt.x + b.x * at.y);
+  const double bceps = (b.x * ct.y + c.y * bt.x) - (b.y * ct.x + c.x * bt.y);
+  const double cdeps = (c.x * dt.y + d.y * ct.x) - (c.y * dt.x + d.x * ct.y);
+  const double daeps = (d.x * at.y + a.y * dt.x) - (d.y * at.x + a.x * dt.y);
+  const double aceps = (a.x * ct.y + c.y * at.x) - (a.y * ct.x + c.x * at.y);
+  const double bdeps = (b.x * dt.y + d.y * bt.x) - (b.y * dt.x + d.x * bt.y);
+  const double ab3 = ab[3], bc3 = bc[3], cd3 = cd[3], da3 = da[3], ac3 = ac[3], bd3 = bd[3];
+  det += (((b.x * b.x + b.y * b.y + b.z * b.z) *
+               ((c.z * daeps + d.z * aceps + a.z * cdeps) + (ct.z * da3 + dt.z * ac3 + at.z * cd3)) +
+           (d.x * d.x + d.y * d.y + d.z * d.z) *
+               ((a.z * bceps - b.z * aceps + c.z * abeps) + (at.z * bc3 - bt.z * ac3 + ct.z * ab3))) -
+          ((a.x * a.x + a.y * a.y + a.z * a.z) *
+               ((b.z * cdeps - c.z * bdeps + d.z * bceps) + (bt.z * cd3 - ct.z * bd3 + dt.z * bc3)) +
+           (c.x * c.x + c.y * c.y + c.z * c.z) *
+               ((d.z * abeps + a.z * bdeps + b.z * daeps) + (dt.z * ab3 + at.z * bd3 + bt.z * da3)))) +
+         2.0 * (((b.x * bt.x + b.y * bt.y + b.z * bt.z) * (c.z * da3 + d.z * ac3 + a.z * cd3) +
+                 (d.x * dt.x + d.y * dt.y + d.z * dt.z) * (a.z * bc3 - b.z * ac3 + c.z * ab3)) -
+                ((a.x * at.x + a.y * at.y + a.z * at.z) * (b.z * cd3 - c.z * bd3 + d.z * bc3) +
+                 (c.x * ct.x + c.y * ct.y + c.z * ct.z) * (d.z * ab3 + a.z * bd3 + b.z * da3)));
+  if (det >= errbound || -det >= errbound) return det;
+  return InSphereExactImpl(pa, pb, pc, pd, pe);
+}
+
+}  // namespace
+
+double ZULExpShewchuk::insphere(const double* pa, const double* pb, const double* pc, const double* pd,
+                                double* pe) {
+  const double aex = pa[0] - pe[0], bex = pb[0] - pe[0], cex = pc[0] - pe[0], dex = pd[0] - pe[0];
+  const double aey = pa[1] - pe[1], bey = pb[1] - pe[1], cey = pc[1] - pe[1], dey = pd[1] - pe[1];
+  const double aez = pa[2] - pe[2], bez = pb[2] - pe[2], cez = pc[2] - pe[2], dez = pd[2] - pe[2];
+
+  const double aexbey = aex * bey, bexaey = bex * aey;
+  const double bexcey = bex * cey, cexbey = cex * bey;
+  const double cexdey = cex * dey, dexcey = dex * cey;
+  const double dexaey = dex * aey, aexdey = aex * dey;
+  const double aexcey = aex * cey, cexaey = cex * aey;
+  const double bexdey = bex * dey, dexbey = dex * bey;
+  const double ab = aexbey - bexaey, bc = bexcey - cexbey, cd = cexdey - dexcey;
+  const double da = dexaey - aexdey, ac = aexcey - cexaey, bd = bexdey - dexbey;
+
+  const double abc = aez * bc - bez * ac + cez * ab;
+  const double bcd = bez * cd - cez * bd + dez * bc;
+  const double cda = cez * da + dez * ac + aez * cd;
+  const double dab = dez * ab + aez * bd + bez * da;
+
+  const double alift = aex * aex + aey * aey + aez * aez;
+  const double blift = bex * bex + bey * bey + bez * bez;
+  const double clift = cex * cex + cey * cey + cez * cez;
+  const double dlift = dex * dex + dey * dey + dez * dez;
+  const double det = (dlift * abc - clift * dab) + (blift * cda - alift * bcd);
+
+  const double aezp = Abs(aez), bezp = Abs(bez), cezp = Abs(cez), dezp = Abs(dez);
+  const double abp = Abs(aexbey) + Abs(bexaey), bcp = Abs(bexcey) + Abs(cexbey);
+  const double cdp = Abs(cexdey) + Abs(dexcey), dap = Abs(dexaey) + Abs(aexdey);
+  const double acp = Abs(aexcey) + Abs(cexaey), bdp = Abs(bexdey) + Abs(dexbey);
+  const double permanent = (cdp * bezp + bdp * cezp + bcp * dezp) * alift +
+                           (dap * cezp + acp * dezp + cdp * aezp) * blift +
+                           (abp * dezp + bdp * aezp + dap * bezp) * clift +
+                           (bcp * aezp + acp * bezp + abp * cezp) * dlift;
+  if (Abs(det) > kIspErrBoundA * permanent) [[likely]]  // det > bound || -det > bound
+    return det;
+  return InSphereAdapt(pa, pb, pc, pd, pe, permanent);
+}
+
+double ZULExpShewchuk::insphereexact(const double* pa, const double* pb, const double* pc, const double* pd,
+                                     double* pe) {
+  return InSphereExactImpl(pa, pb, pc, pd, pe);
+}

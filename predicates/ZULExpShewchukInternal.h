@@ -1,0 +1,233 @@
+// Error-free transformations of double arithmetic and the shared expansion
+// kernels used by the adaptive predicates.  Private to the library: every
+// function here relies on each operation being rounded once, to nearest, in
+// double precision, which only the library's own flags guarantee
+// (-ffp-contract=off, no fast-math, SSE2).  A caller's translation unit
+// compiled with contraction on could fuse `a * b - c` and destroy the exact
+// error terms, so nothing here may appear in a public header.
+#pragma once
+
+#include "numbers/ZULExpFPConfigInternal.h"
+
+namespace zulexp_shewchuk {
+
+// 2^27 + 1.  Multiplying by it and subtracting splits a 53-bit significand
+// into two halves of at most 26 bits each (Veltkamp), so that products of
+// halves are exact.
+inline constexpr double kSplitter = 134217729.0;
+
+// Error bounds of the adaptive predicates, with eps = 2^-53.  Each is the
+// double that the formula yields in double arithmetic (checked against its
+// decimal value by the tests); the derivations are those of the published
+// adaptive predicates: stage A bounds the error of the plain floating-point
+// determinant relative to its permanent, stage B the error of the estimate of
+// the exact determinant of the rounded differences, stage C the error of the
+// first-order correction by the difference tails, and kResultErrBound the
+// rounding of the corrected value itself.
+inline constexpr double kEpsilon = 1.1102230246251565e-16;  // 2^-53
+inline constexpr double kResultErrBound = (3.0 + 8.0 * kEpsilon) * kEpsilon;
+inline constexpr double kCcwErrBoundA = (3.0 + 16.0 * kEpsilon) * kEpsilon;
+inline constexpr double kCcwErrBoundB = (2.0 + 12.0 * kEpsilon) * kEpsilon;
+inline constexpr double kCcwErrBoundC = (9.0 + 64.0 * kEpsilon) * kEpsilon * kEpsilon;
+inline constexpr double kO3dErrBoundA = (7.0 + 56.0 * kEpsilon) * kEpsilon;
+inline constexpr double kO3dErrBoundB = (3.0 + 28.0 * kEpsilon) * kEpsilon;
+inline constexpr double kO3dErrBoundC = (26.0 + 288.0 * kEpsilon) * kEpsilon * kEpsilon;
+inline constexpr double kIccErrBoundA = (10.0 + 96.0 * kEpsilon) * kEpsilon;
+inline constexpr double kIccErrBoundB = (4.0 + 48.0 * kEpsilon) * kEpsilon;
+inline constexpr double kIccErrBoundC = (44.0 + 576.0 * kEpsilon) * kEpsilon * kEpsilon;
+inline constexpr double kIspErrBoundA = (16.0 + 224.0 * kEpsilon) * kEpsilon;
+inline constexpr double kIspErrBoundB = (5.0 + 72.0 * kEpsilon) * kEpsilon;
+inline constexpr double kIspErrBoundC = (71.0 + 1408.0 * kEpsilon) * kEpsilon * kEpsilon;
+
+// The constants are written as constexpr formulas; pin them to the decimal
+// values the documentation gives, so a change of formula cannot go unnoticed.
+static_assert(kEpsilon == 0x1p-53);
+static_assert(kResultErrBound == 3.3306690738754706e-16);
+static_assert(kCcwErrBoundA == 3.3306690738754716e-16);
+static_assert(kCcwErrBoundB == 2.2204460492503146e-16);
+static_assert(kCcwErrBoundC == 1.1093356479670487e-31);
+static_assert(kO3dErrBoundA == 7.771561172376103e-16);
+static_assert(kO3dErrBoundB == 3.330669073875473e-16);
+static_assert(kO3dErrBoundC == 3.2047474274603644e-31);
+static_assert(kIccErrBoundA == 1.1102230246251577e-15);
+static_assert(kIccErrBoundB == 4.440892098500632e-16);
+static_assert(kIccErrBoundC == 5.423418723394464e-31);
+static_assert(kIspErrBoundA == 1.7763568394002532e-15);
+static_assert(kIspErrBoundB == 5.551115123125792e-16);
+static_assert(kIspErrBoundC == 8.751425667295619e-31);
+
+// ---- Sums -------------------------------------------------------------------
+// In every pair (x, y) below, x is the rounded result and y the exact error:
+// the real result equals x + y exactly and |y| <= ulp(x) / 2.  This holds in
+// round-to-nearest without overflow; underflow cannot occur in a sum (gradual
+// underflow makes subnormal sums exact).
+
+// Dekker: exact when |a| >= |b| (or a == 0), in three operations.
+inline void FastTwoSum(double a, double b, double& x, double& y) {
+  x = a + b;
+  const double b_virtual = x - a;
+  y = b - b_virtual;
+}
+
+// Knuth: exact for any a, b, in six operations.  b_virtual is the part of b
+// that made it into x, a_virtual the part of a; the two round-offs are exact.
+inline double TwoSumTail(double a, double b, double x) {
+  const double b_virtual = x - a;
+  const double a_virtual = x - b_virtual;
+  const double b_round = b - b_virtual;
+  const double a_round = a - a_virtual;
+  return a_round + b_round;
+}
+inline void TwoSum(double a, double b, double& x, double& y) {
+  x = a + b;
+  y = TwoSumTail(a, b, x);
+}
+
+// a - b = x + y exactly, for any a, b.
+inline double TwoDiffTail(double a, double b, double x) {
+  const double b_virtual = a - x;
+  const double a_virtual = x + b_virtual;
+  const double b_round = b_virtual - b;
+  const double a_round = a - a_virtual;
+  return a_round + b_round;
+}
+inline void TwoDiff(double a, double b, double& x, double& y) {
+  x = a - b;
+  y = TwoDiffTail(a, b, x);
+}
+
+// ---- Products ---------------------------------------------------------------
+// Veltkamp: a = hi + lo exactly with hi and lo of at most 26 significant bits
+// each (the sign of lo supplies the 53rd bit).  Needs |a| < 2^996 so that
+// kSplitter * a does not overflow.  The split lives on the rounding of c:
+// were c - a and c - a_big contracted with the product into fused
+// multiply-adds, a_big would be 2^27 a exactly, hi would be a and lo 0, and
+// every Two-Product tail built on the split would be wrong.
+inline void Split(double a, double& hi, double& lo) {
+  const double c = kSplitter * a;
+  const double a_big = c - a;
+  hi = c - a_big;
+  lo = a - hi;
+}
+
+// Dekker: x = fl(a * b) and y = a * b - x exactly, without fused multiply-add.
+// Every partial product of halves is exact (26 x 26 bits), and each
+// subtraction removes the leading part of the running error exactly (each
+// intermediate is representable), so the tail is exact given a true split.
+inline double TwoProductTailPresplit(double a_hi, double a_lo, double b_hi, double b_lo, double x) {
+  const double err1 = x - a_hi * b_hi;
+  const double err2 = err1 - a_lo * b_hi;
+  const double err3 = err2 - a_hi * b_lo;
+  return a_lo * b_lo - err3;
+}
+inline void TwoProduct(double a, double b, double& x, double& y) {
+  x = a * b;
+  double a_hi, a_lo, b_hi, b_lo;
+  Split(a, a_hi, a_lo);
+  Split(b, b_hi, b_lo);
+  y = TwoProductTailPresplit(a_hi, a_lo, b_hi, b_lo, x);
+}
+// Two-Product with b already split (the scaling routines split b once).
+inline void TwoProductPresplit(double a, double b, double b_hi, double b_lo, double& x, double& y) {
+  x = a * b;
+  double a_hi, a_lo;
+  Split(a, a_hi, a_lo);
+  y = TwoProductTailPresplit(a_hi, a_lo, b_hi, b_lo, x);
+}
+// a * a: the two cross products a_hi * a_lo are equal, and 2 * a_hi is exact.
+inline void Square(double a, double& x, double& y) {
+  x = a * a;
+  double a_hi, a_lo;
+  Split(a, a_hi, a_lo);
+  const double err1 = x - a_hi * a_hi;
+  const double err3 = err1 - (a_hi + a_hi) * a_lo;
+  y = a_lo * a_lo - err3;
+}
+
+// ---- Small fixed-length expansions ------------------------------------------
+// (a1 + a0) - b = x2 + x1 + x0, a nonoverlapping expansion when (a1, a0) is.
+inline void TwoOneDiff(double a1, double a0, double b, double& x2, double& x1, double& x0) {
+  double i;
+  TwoDiff(a0, b, i, x0);
+  TwoSum(a1, i, x2, x1);
+}
+inline void TwoOneSum(double a1, double a0, double b, double& x2, double& x1, double& x0) {
+  double i;
+  TwoSum(a0, b, i, x0);
+  TwoSum(a1, i, x2, x1);
+}
+// (a1 + a0) - (b1 + b0) as the four components x[0] < ... < x[3].
+inline void TwoTwoDiff(double a1, double a0, double b1, double b0, double* x) {
+  double j, r0;
+  TwoOneDiff(a1, a0, b0, j, r0, x[0]);
+  TwoOneDiff(j, r0, b1, x[3], x[2], x[1]);
+}
+inline void TwoTwoSum(double a1, double a0, double b1, double b0, double* x) {
+  double j, r0;
+  TwoOneSum(a1, a0, b0, j, r0, x[0]);
+  TwoOneSum(j, r0, b1, x[3], x[2], x[1]);
+}
+// The exact 2x2 determinant a * d - b * c as four components (Two-Product of
+// each product, then Two-Two-Diff).
+inline void ExactCross(double a, double d, double b, double c, double* x) {
+  double ad1, ad0, bc1, bc0;
+  TwoProduct(a, d, ad1, ad0);
+  TwoProduct(b, c, bc1, bc0);
+  TwoTwoDiff(ad1, ad0, bc1, bc0, x);
+}
+// (a1 + a0) * b as four components.
+inline void TwoOneProduct(double a1, double a0, double b, double* x) {
+  double b_hi, b_lo, i, j, r0, k;
+  Split(b, b_hi, b_lo);
+  TwoProductPresplit(a0, b, b_hi, b_lo, i, x[0]);
+  TwoProductPresplit(a1, b, b_hi, b_lo, j, r0);
+  TwoSum(i, r0, k, x[1]);
+  FastTwoSum(j, k, x[3], x[2]);
+}
+
+// A bit operation (andpd), never a branch: the filters run it on every call.
+inline double Abs(double a) { return __builtin_fabs(a); }
+
+// ---- Expansion kernels (zeroelim_expansions.cpp) ----------------------------
+// The two routines the predicates are built on, as hidden functions so that
+// calls from inside the library are direct.  Same contracts as the exported
+// ZULExpShewchuk members of the same names.
+int FastExpansionSumZeroelim(int elen, const double* e, int flen, const double* f, double* h);
+int ScaleExpansionZeroelim(int elen, const double* e, double b, double* h);
+inline double Estimate(int elen, const double* e) {
+  double q = e[0];
+  for (int i = 1; i < elen; ++i) q += e[i];
+  return q;
+}
+
+// Ping-pong accumulator over two caller-provided arrays: Add merges an
+// expansion into the running sum, which then lives in the other array.  Both
+// arrays need room for the total length of everything added.  Starts empty
+// (the first Add copies) unless Set records a sum written into Now().
+class ExpansionAccumulator {
+ public:
+  ExpansionAccumulator(double* a, double* b) : now_(a), other_(b) {}
+  void Set(int len) { len_ = len; }
+  double* Now() { return now_; }
+  int Length() const { return len_; }
+  void Add(int elen, const double* e) {
+    if (len_ == 0) {
+      for (int i = 0; i < elen; ++i) now_[i] = e[i];
+      len_ = elen;
+      return;
+    }
+    len_ = FastExpansionSumZeroelim(len_, now_, elen, e, other_);
+    double* t = now_;
+    now_ = other_;
+    other_ = t;
+  }
+  double Last() const { return now_[len_ - 1]; }
+  double Estimate() const { return zulexp_shewchuk::Estimate(len_, now_); }
+
+ private:
+  double* now_;
+  double* other_;
+  int len_ = 0;
+};
+
+}  // namespace zulexp_shewchuk

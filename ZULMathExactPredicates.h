@@ -19,3 +19,5 @@
 #include "curves/ZULExpSegment2D.h"
 #include "curves/ZULExpArc2D.h"
 #include "predicates/ZULExpFPExpansion.h"
+#include "predicates/ZULExpShewchuk.h"
+#include "predicates/ZULExpSignOfDeterminant.h"

@@ -5,7 +5,8 @@
 // grid (the default): the near-degenerate orientation grid
 // p = (0.5 + i 2^-53, 0.5 + j 2^-53), 0 <= i, j < N (N = 256), against
 // q = (12, 12) and r = (24, 24).  Prints how many naive double signs are
-// wrong, which cascade stage decided each point, and the time taken, and
+// wrong, how many the adaptive ZULExpShewchuk::orient2d gets wrong (none),
+// which cascade stage decided each point, and the time taken, and
 // writes an SVG of the naive and the exact sign maps side by side.
 #include <ZULMathExactPredicates.h>
 
@@ -96,13 +97,22 @@ int RunGrid(const Options& opt) {
   for (int j = 0; j < n; ++j) {
     for (int i = 0; i < n; ++i) pts.emplace_back(0.5 + i * 0x1p-53, 0.5 + j * 0x1p-53);
   }
-  std::vector<int> naive(pts.size()), exact(pts.size());
+  std::vector<int> naive(pts.size()), exact(pts.size()), adaptive(pts.size());
   using Clock = std::chrono::steady_clock;
   const auto t0 = Clock::now();
   for (size_t k = 0; k < pts.size(); ++k) naive[k] = NaiveOrientation(pts[k], q, r);
   const auto t1 = Clock::now();
   for (size_t k = 0; k < pts.size(); ++k) exact[k] = ZULExpOrientation(pts[k], q, r);
   const auto t2 = Clock::now();
+  const double qd[2] = {q.x, q.y}, rd[2] = {r.x, r.y};
+  for (size_t k = 0; k < pts.size(); ++k) {
+    const double pd[2] = {pts[k].x, pts[k].y};
+    const double v = ZULExpShewchuk::orient2d(pd, qd, rd);
+    adaptive[k] = (v > 0) - (v < 0);
+  }
+  const auto t3 = Clock::now();
+  long adaptive_wrong = 0;
+  for (size_t k = 0; k < pts.size(); ++k) adaptive_wrong += adaptive[k] != exact[k];
   long wrong = 0, stages[3] = {0, 0, 0}, signs[3] = {0, 0, 0};
   for (size_t k = 0; k < pts.size(); ++k) {
     wrong += naive[k] != exact[k];
@@ -111,13 +121,16 @@ int RunGrid(const Options& opt) {
   }
   const double naive_ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
   const double exact_ms = std::chrono::duration<double, std::milli>(t2 - t1).count();
+  const double adaptive_ms = std::chrono::duration<double, std::milli>(t3 - t2).count();
   std::printf("orientation grid: %zu points p = (0.5 + i*2^-53, 0.5 + j*2^-53), q = (12, 12), r = (24, 24)\n",
               pts.size());
   std::printf("exact signs: %ld left, %ld collinear, %ld right\n", signs[2], signs[1], signs[0]);
   std::printf("naive double signs wrong: %ld of %zu\n", wrong, pts.size());
+  std::printf("ZULExpShewchuk::orient2d signs wrong: %ld of %zu\n", adaptive_wrong, pts.size());
   std::printf("decided by stage: filter %ld, interval %ld, exact %ld\n", stages[kFilter], stages[kInterval],
               stages[kExact]);
-  std::printf("time: naive %.3f ms, ZULExpOrientation %.3f ms\n", naive_ms, exact_ms);
+  std::printf("time: naive %.3f ms, ZULExpOrientation %.3f ms, ZULExpShewchuk::orient2d %.3f ms\n", naive_ms,
+              exact_ms, adaptive_ms);
   if (!WriteSvg(opt.output, naive, exact, n, wrong)) {
     std::fprintf(stderr, "zulexp: cannot write %s: %s\n", opt.output.c_str(), std::strerror(errno));
     return 1;

@@ -8,6 +8,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 
 out=$("$tool") || fail "default run exited $?"
 echo "$out" | grep -q "naive double signs wrong: [1-9][0-9]* of 65536" || fail "no wrong-sign count: $out"
+echo "$out" | grep -q "ZULExpShewchuk::orient2d signs wrong: 0 of 65536" || fail "adaptive predicate wrong: $out"
 echo "$out" | grep -q "decided by stage: filter [0-9]*, interval [0-9]*, exact [0-9]*" || fail "no stage counts"
 [ -s zulexp-grid.svg ] || fail "default image missing"
 grep -q "</svg>" zulexp-grid.svg || fail "image truncated"

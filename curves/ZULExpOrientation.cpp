@@ -26,13 +26,16 @@
 // discards the stage.
 template <class T>
 ZULExpSign_t ZULExpOrientationComputation::operator()() const {
-  const T ax = ZULExpDifference<T>(p1_.x, p0_.x);
-  const T ay = ZULExpDifference<T>(p1_.y, p0_.y);
+  // Compound operators on the owned differences: over the exact type the
+  // products and the difference then reuse the differences' limbs.
+  T ax = ZULExpDifference<T>(p1_.x, p0_.x);
+  T ay = ZULExpDifference<T>(p1_.y, p0_.y);
   const T bx = ZULExpDifference<T>(p2_.x, p0_.x);
   const T by = ZULExpDifference<T>(p2_.y, p0_.y);
-  T d = ax * by;
-  d -= ay * bx;
-  return d.Sign();
+  ax *= by;  // ax * by
+  ay *= bx;  // ay * bx
+  ax -= ay;
+  return ax.Sign();
 }
 
 template ZULEXP_API ZULExpSign_t ZULExpOrientationComputation::operator()<ZULExpDynamic>() const;

@@ -128,58 +128,7 @@ void SubtractMagnitudesInPlace(Limbs& a, const Limbs& b, bool a_is_larger) {
 // stored.  The two carries form independent chains, so the two
 // multiply-adds of a step overlap instead of waiting on one another, and
 // each column is loaded and stored once per pair of rows.
-// The same schoolbook product on 64-bit digits: pairs of limbs, read and
-// written in place (little-endian, so limbs 2k and 2k+1 are digit k), with
-// 64 x 64 -> 128-bit products.  A quarter of the multiplications of the
-// 32-bit loop, for the same result: an odd operand gets a zero top half
-// digit, and the buffer one or two more limbs, zero after the product and
-// trimmed away.  Row i adds a[i] * b to r[i..] with its carry in a register:
-// a[i] b[j] + r[i+j] + carry <= (2^64-1)^2 + 2 (2^64-1) = 2^128 - 1.
-inline std::uint64_t Digit(const Limb* p, std::size_t k, std::size_t n) noexcept {
-  const std::uint64_t lo = p[2 * k];
-  return 2 * k + 1 < n ? lo | static_cast<std::uint64_t>(p[2 * k + 1]) << 32 : lo;
-}
-inline std::uint64_t Load64(const Limb* p) noexcept {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void Store64(Limb* p, std::uint64_t v) noexcept { std::memcpy(p, &v, sizeof v); }
-
-Limbs MultiplyMagnitudesWide(const Limbs& a, const Limbs& b) {
-  __extension__ typedef unsigned __int128 U128;
-  const std::size_t na = a.size(), nb = b.size();
-  const std::size_t da = (na + 1) / 2, db = (nb + 1) / 2;
-  Limbs r(2 * (da + db));
-  Limb* rp = r.data();
-  const Limb* ap = a.data();
-  const Limb* bp = b.data();
-  for (std::size_t i = 0; i < da; ++i) {
-    const U128 ai = Digit(ap, i, na);
-    Limb* row = rp + 2 * i;
-    std::uint64_t carry = 0;
-    for (std::size_t j = 0; j < db; ++j) {
-      const U128 t = ai * Digit(bp, j, nb) + Load64(row + 2 * j) + carry;
-      Store64(row + 2 * j, static_cast<std::uint64_t>(t));
-      carry = static_cast<std::uint64_t>(t >> 64);
-    }
-    Store64(row + 2 * db, carry);
-  }
-  Trim(r);
-  return r;
-}
-
-Limbs MultiplyMagnitudes(const Limbs& a, const Limbs& b) {
-  const std::size_t na = a.size(), nb = b.size();
-  if (na >= 3 && nb >= 3) return MultiplyMagnitudesWide(a, b);
-  Limbs r(na + nb);
-  if (na == 0 || nb == 0) {
-    r.clear();
-    return r;
-  }
-  Limb* rp = r.data();
-  const Limb* ap = a.data();
-  const Limb* bp = b.data();
+void MultiplyInto32(const Limb* ap, std::size_t na, const Limb* bp, std::size_t nb, Limb* rp) noexcept {
   std::size_t i = 0;
   for (; i + 1 < na; i += 2) {
     const std::uint64_t a0 = ap[i], a1 = ap[i + 1];
@@ -211,6 +160,63 @@ Limbs MultiplyMagnitudes(const Limbs& a, const Limbs& b) {
     }
     row[nb] = static_cast<Limb>(carry);
   }
+}
+
+// The same schoolbook product on 64-bit digits, for operands of three limbs
+// or more: pairs of limbs read and written in place (little-endian, so limbs
+// 2k and 2k+1 are digit k), with 64 x 64 -> 128-bit products, a quarter of
+// the multiplications of the 32-bit loop for the same result.  An odd
+// operand gets a zero top half digit, so the buffer needs one or two limbs
+// more than na + nb (ProductRoom); they are zero after the product.  Each
+// step is at most (2^64-1)^2 + 2 (2^64-1) = 2^128 - 1.
+inline std::uint64_t Digit(const Limb* p, std::size_t k, std::size_t n) noexcept {
+  const std::uint64_t lo = p[2 * k];
+  return 2 * k + 1 < n ? lo | static_cast<std::uint64_t>(p[2 * k + 1]) << 32 : lo;
+}
+inline std::uint64_t Load64(const Limb* p) noexcept {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store64(Limb* p, std::uint64_t v) noexcept { std::memcpy(p, &v, sizeof v); }
+
+void MultiplyInto64(const Limb* ap, std::size_t na, const Limb* bp, std::size_t nb, Limb* rp) noexcept {
+  __extension__ typedef unsigned __int128 U128;
+  const std::size_t da = (na + 1) / 2, db = (nb + 1) / 2;
+  for (std::size_t i = 0; i < da; ++i) {
+    const U128 ai = Digit(ap, i, na);
+    Limb* row = rp + 2 * i;
+    std::uint64_t carry = 0;
+    for (std::size_t j = 0; j < db; ++j) {
+      const U128 t = ai * Digit(bp, j, nb) + Load64(row + 2 * j) + carry;
+      Store64(row + 2 * j, static_cast<std::uint64_t>(t));
+      carry = static_cast<std::uint64_t>(t >> 64);
+    }
+    Store64(row + 2 * db, carry);
+  }
+}
+
+inline bool UseWideProduct(std::size_t na, std::size_t nb) noexcept { return na >= 3 && nb >= 3; }
+
+// Limbs of zeroed buffer a product of nonzero magnitudes writes.
+inline std::size_t ProductRoom(std::size_t na, std::size_t nb) noexcept {
+  return UseWideProduct(na, nb) ? 2 * ((na + 1) / 2 + (nb + 1) / 2) : na + nb;
+}
+
+// |a| |b| into rp, ProductRoom(na, nb) zeroed limbs, na and nb nonzero.
+void MultiplyInto(const Limb* ap, std::size_t na, const Limb* bp, std::size_t nb, Limb* rp) noexcept {
+  if (UseWideProduct(na, nb)) {
+    MultiplyInto64(ap, na, bp, nb, rp);
+  } else {
+    MultiplyInto32(ap, na, bp, nb, rp);
+  }
+}
+
+Limbs MultiplyMagnitudes(const Limbs& a, const Limbs& b) {
+  const std::size_t na = a.size(), nb = b.size();
+  if (na == 0 || nb == 0) return Limbs();
+  Limbs r(ProductRoom(na, nb));
+  MultiplyInto(a.data(), na, b.data(), nb, r.data());
   Trim(r);
   return r;
 }
@@ -418,8 +424,27 @@ ZULExpBigIntegerTS& ZULExpBigIntegerTS::operator-=(const ZULExpBigIntegerTS& y) 
   *this = *this - y;
   return *this;
 }
+// The product formed on the stack and copied into this number's own limbs:
+// no allocation while they have the capacity (an exact float's difference of
+// two doubles reserves room for the product of two such differences).
 ZULExpBigIntegerTS& ZULExpBigIntegerTS::operator*=(const ZULExpBigIntegerTS& y) {
-  *this = *this * y;
+  constexpr std::size_t kStackLimbs = 64;
+  const std::size_t na = limbs_.size(), nb = y.limbs_.size();
+  if (sign_ == ZULExpZERO || y.sign_ == ZULExpZERO || na == 0 || nb == 0 || ProductRoom(na, nb) > kStackLimbs) {
+    *this = *this * y;
+    return *this;
+  }
+  const ZULExpSign_t s = (sign_ == ZULExpSIGNUNKNOWN || y.sign_ == ZULExpSIGNUNKNOWN)
+                             ? ZULExpSIGNUNKNOWN
+                             : static_cast<ZULExpSign_t>(sign_ * y.sign_);
+  Limb buf[kStackLimbs];
+  const std::size_t room = ProductRoom(na, nb);
+  for (std::size_t k = 0; k < room; ++k) buf[k] = 0;
+  MultiplyInto(limbs_.data(), na, y.limbs_.data(), nb, buf);
+  std::size_t n = room;
+  while (n > 0 && buf[n - 1] == 0) --n;
+  limbs_.assign(buf, buf + n);
+  sign_ = s;
   return *this;
 }
 

@@ -201,7 +201,8 @@ Float Float::ExactDifference(double a, double b) {
     r.exponent_ += 32;
   }
   Limbs limbs;
-  limbs.reserve(4);
+  // Room for the product of two such differences, formed in place by *=.
+  limbs.reserve(8);
   for (; mag != 0; mag >>= 32) limbs.push_back(static_cast<unsigned>(mag));
   r.mantissa_ = BigInt(std::move(limbs), negative ? ZULExpNEGATIVE : ZULExpPOSITIVE);
   return r;
@@ -211,15 +212,38 @@ Float operator+(const Float& x, const Float& y) { return Float::AddOrSubtract(x,
 Float operator-(const Float& x, const Float& y) { return Float::AddOrSubtract(x, y, true); }
 Float operator*(const Float& x, const Float& y) { return Float::Multiply(x, y); }
 
+// The compound forms give the results of the binary operators; with equal
+// exponents (no alignment) the sum is formed in this number's own limbs, and
+// a product below the Karatsuba threshold likewise.
 Float& Float::operator+=(const Float& y) {
+  if (!IsZero() && !y.IsZero() && exponent_ == y.exponent_) {
+    mantissa_.AddInPlace(y.mantissa_, y.mantissa_.sign_);
+    if (!IsZero()) rightClean();
+    return *this;
+  }
   *this = AddOrSubtract(*this, y, false);
   return *this;
 }
 Float& Float::operator-=(const Float& y) {
+  if (!IsZero() && !y.IsZero() && exponent_ == y.exponent_) {
+    mantissa_.AddInPlace(y.mantissa_, Negated(y.mantissa_.sign_));
+    if (!IsZero()) rightClean();
+    return *this;
+  }
   *this = AddOrSubtract(*this, y, true);
   return *this;
 }
 Float& Float::operator*=(const Float& y) {
+  if (IsZero() || y.IsZero()) {
+    *this = Float(0.0);
+    return *this;
+  }
+  if (mantissa_.size() < kKaratsubaThreshold || y.mantissa_.size() < kKaratsubaThreshold) {
+    mantissa_ *= y.mantissa_;
+    exponent_ += y.exponent_;
+    rightClean();
+    return *this;
+  }
   *this = Multiply(*this, y);
   return *this;
 }

@@ -374,3 +374,43 @@ TEST(FloatRingVsGmp, DirectDifferenceMatchesGenericPath) {
   }
   std::printf("direct difference cases: %zu\n", pairs.size());
 }
+
+// The compound operators, which work in the left operand's own limbs where
+// they can, give exactly the binary operators' results (limbs, sign,
+// exponent), on operands of equal and of different exponents, cancelling
+// ones included.
+TEST(FloatRingVsGmp, CompoundOperatorsMatchBinaryOperators) {
+  std::mt19937_64 rng(77004);
+  std::size_t cases = 0;
+  auto same = [](const Float& x, const Float& y) {
+    return Access::Limbs(Access::Mantissa(x)) == Access::Limbs(Access::Mantissa(y)) && x.Sign() == y.Sign() &&
+           (x.IsZero() || Access::Exponent(x) == Access::Exponent(y));
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const double a = oracle::RandomDouble(rng);
+    double b = oracle::RandomDouble(rng, a);
+    if (i % 3 == 0) b = std::ldexp(std::nextafter(1.0, 2.0), std::ilogb(a)) * (i % 2 ? 1 : -1);  // same binade
+    if (i % 7 == 0) b = a;                                                                           // cancels
+    Float x = ZULExpDifference<Float>(a, 0.5 * b), y(b);
+    if (i % 5 == 0) y = Float(a) * Float(b);
+    for (int op = 0; op < 3; ++op) {
+      Float c = x;
+      const Float want = op == 0 ? x + y : op == 1 ? x - y : x * y;
+      if (op == 0) c += y;
+      if (op == 1) c -= y;
+      if (op == 2) c *= y;
+      ASSERT_TRUE(same(c, want)) << op << " " << a << " " << b;
+      ++cases;
+    }
+    Float self = x;
+    self *= self;
+    ASSERT_TRUE(same(self, x * x));
+    self = x;
+    self += self;
+    ASSERT_TRUE(same(self, x + x));
+    self = x;
+    self -= self;
+    ASSERT_TRUE(self.IsZero());
+  }
+  std::printf("compound operator cases: %zu\n", cases);
+}

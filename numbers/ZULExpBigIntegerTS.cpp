@@ -77,18 +77,47 @@ Limbs SubtractMagnitudes(const Limbs& a, const Limbs& b) {
 
 // Schoolbook product, outer loop over a, inner loop over b, both ascending,
 // into a zeroed buffer of na + nb limbs.  Row i adds a[i] * b to r[i..] with
-// the carry kept in a register: a[i] b[j] + r[i+j] + carry <= (2^32-1)^2 +
-// 2 (2^32-1) = 2^64 - 1, so it never overflows 64 bits, and the final carry
-// goes into r[i+nb], which no earlier row has reached yet.
+// its carry in a register: a[i] b[j] + r[i+j] + carry <= (2^32-1)^2 +
+// 2 (2^32-1) = 2^64 - 1 never overflows 64 bits, and the final carry goes
+// into r[i+nb], which no earlier row has reached.
+//
+// Rows are taken two at a time: at step j row i adds a[i] b[j] at column
+// i+j, and row i+1 adds a[i+1] b[j-1] to the same column before it is
+// stored.  The two carries form independent chains, so the two
+// multiply-adds of a step overlap instead of waiting on one another, and
+// each column is loaded and stored once per pair of rows.
 Limbs MultiplyMagnitudes(const Limbs& a, const Limbs& b) {
   const std::size_t na = a.size(), nb = b.size();
   Limbs r(na + nb);
+  if (na == 0 || nb == 0) {
+    r.clear();
+    return r;
+  }
   Limb* rp = r.data();
   const Limb* ap = a.data();
   const Limb* bp = b.data();
-  for (std::size_t i = 0; i < na; ++i) {
+  std::size_t i = 0;
+  for (; i + 1 < na; i += 2) {
+    const std::uint64_t a0 = ap[i], a1 = ap[i + 1];
+    Limb* row = rp + i;
+    std::uint64_t t0 = a0 * bp[0] + row[0];
+    row[0] = static_cast<Limb>(t0);
+    std::uint64_t c0 = t0 >> 32, c1 = 0;
+    for (std::size_t j = 1; j < nb; ++j) {
+      t0 = a0 * bp[j] + row[j] + c0;
+      c0 = t0 >> 32;
+      const std::uint64_t t1 = a1 * bp[j - 1] + static_cast<Limb>(t0) + c1;
+      row[j] = static_cast<Limb>(t1);
+      c1 = t1 >> 32;
+    }
+    // Column i+nb: row i's last carry and row i+1's last product; both
+    // r[i+nb] and r[i+nb+1] are still zero.
+    const std::uint64_t t1 = a1 * bp[nb - 1] + c0 + c1;
+    row[nb] = static_cast<Limb>(t1);
+    row[nb + 1] = static_cast<Limb>(t1 >> 32);
+  }
+  if (i < na) {
     const std::uint64_t ai = ap[i];
-    if (ai == 0) continue;
     Limb* row = rp + i;
     std::uint64_t carry = 0;
     for (std::size_t j = 0; j < nb; ++j) {

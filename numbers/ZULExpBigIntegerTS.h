@@ -139,7 +139,8 @@ class ZULEXP_API ZULExpBigIntegerTS {
   ZULExpBigIntegerTS(const std::vector<unsigned int>& limbs, ZULExpSign_t s) : limbs_(limbs), sign_(s) {}
 
   // -1, 0, +1 as |x| <, =, > |y|; limbs beyond a number's length count as 0.
-  ZULEXP_HIDDEN static int CompareMagnitudes(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y) noexcept;
+  ZULEXP_HIDDEN static int CompareMagnitudes(const ZULExpBigIntegerTS& x,
+                                             const ZULExpBigIntegerTS& y) noexcept;
 
   std::vector<unsigned int> limbs_;
   ZULExpSign_t sign_;

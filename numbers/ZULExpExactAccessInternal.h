@@ -21,7 +21,9 @@ struct ExactNumberAccess {
     return ZULExpBigIntegerTS::CompareMagnitudes(x, y);
   }
 
-  static const ZULExpBigIntegerTS& Mantissa(const ZULExpFloatRingExtensionTS& x) noexcept { return x.mantissa_; }
+  static const ZULExpBigIntegerTS& Mantissa(const ZULExpFloatRingExtensionTS& x) noexcept {
+    return x.mantissa_;
+  }
   static int Exponent(const ZULExpFloatRingExtensionTS& x) noexcept { return x.exponent_; }
   // m * 2^e as given, without normalisation.
   static ZULExpFloatRingExtensionTS MakeRaw(ZULExpBigIntegerTS m, int e) {

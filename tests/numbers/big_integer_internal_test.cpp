@@ -72,9 +72,30 @@ TEST(BigIntegerEdgeCases, LimbsAndSigns) {
       {"shift by 32", [] { return BigInt(3).LeftShift(32); }, {0, 3}, 1},
       {"shift by 33 keeps a zero carry limb", [] { return BigInt(3).LeftShift(33); }, {0, 6, 0}, 1},
       {"shift carries out", [] { return BigInt(-2147483647 - 1).LeftShift(1); }, {0, 1}, -1},
-      {"compound +=", [&] { BigInt r = max_limb; r += BigInt(1); return r; }, {0, 1}, 1},
-      {"compound -=", [&] { BigInt r = BigInt(1); r -= max_limb; return r; }, {0xFFFFFFFEu}, -1},
-      {"compound *=", [&] { BigInt r = BigInt(-3); r *= max_limb; return r; }, {0xFFFFFFFDu, 2}, -1},
+      {"compound +=",
+       [&] {
+         BigInt r = max_limb;
+         r += BigInt(1);
+         return r;
+       },
+       {0, 1},
+       1},
+      {"compound -=",
+       [&] {
+         BigInt r = BigInt(1);
+         r -= max_limb;
+         return r;
+       },
+       {0xFFFFFFFEu},
+       -1},
+      {"compound *=",
+       [&] {
+         BigInt r = BigInt(-3);
+         r *= max_limb;
+         return r;
+       },
+       {0xFFFFFFFDu, 2},
+       -1},
   };
   for (const LimbCase& c : cases) {
     const BigInt v = c.make();
@@ -156,23 +177,35 @@ TEST(BigIntegerEdgeCases, DocumentedBounds) {
   } cases[] = {
       {"zero", BigInt(0), {0.0, 0}, {0.0, 0}},
       {"one limb", BigInt(-7), {-7.0, 0}, {-7.0, 0}},
-      {"two limbs, 53 bits", BigInt(12345u, 1u << 20, ZULExpPOSITIVE), {0x1p52 + 12345, 0}, {0x1p52 + 12345, 0}},
+      {"two limbs, 53 bits",
+       BigInt(12345u, 1u << 20, ZULExpPOSITIVE),
+       {0x1p52 + 12345, 0},
+       {0x1p52 + 12345, 0}},
       {"2^53 + 1", BigInt(1u, 1u << 21, ZULExpPOSITIVE), {0x1p52, 1}, {0x1p52 + 1, 1}},
       {"-(2^53 + 1)", BigInt(1u, 1u << 21, ZULExpNEGATIVE), {-(0x1p52 + 1), 1}, {-0x1p52, 1}},
       {"2^54 exact", BigInt(0u, 1u << 22, ZULExpPOSITIVE), {0x1p52, 2}, {0x1p52, 2}},
       // Three limbs, top two with 33 bits: 20 bits of the third join; the
       // ceiling is exact when the 12 discarded bits are zero.
-      {"three limbs exact", Access::Make({0xABCDE000u, 0, 1}, ZULExpPOSITIVE),
-       {0x1p52 + 0xABCDE, 12}, {0x1p52 + 0xABCDE, 12}},
-      {"three limbs inexact", Access::Make({0xABCDE001u, 0, 1}, ZULExpPOSITIVE),
-       {0x1p52 + 0xABCDE, 12}, {0x1p52 + 0xABCDF, 12}},
+      {"three limbs exact",
+       Access::Make({0xABCDE000u, 0, 1}, ZULExpPOSITIVE),
+       {0x1p52 + 0xABCDE, 12},
+       {0x1p52 + 0xABCDE, 12}},
+      {"three limbs inexact",
+       Access::Make({0xABCDE001u, 0, 1}, ZULExpPOSITIVE),
+       {0x1p52 + 0xABCDE, 12},
+       {0x1p52 + 0xABCDF, 12}},
       // Top two limbs with 64 bits: the ceiling adds a unit unconditionally.
-      {"three limbs, full top", Access::Make({0, 0, 0x80000000u}, ZULExpPOSITIVE), {0x1p52, 43}, {0x1p52 + 1, 43}},
+      {"three limbs, full top",
+       Access::Make({0, 0, 0x80000000u}, ZULExpPOSITIVE),
+       {0x1p52, 43},
+       {0x1p52 + 1, 43}},
       {"2^96", Access::Make({0, 0, 0, 1}, ZULExpPOSITIVE), {0x1p52, 44}, {0x1p52 + 1, 44}},
       {"-2^96", Access::Make({0, 0, 0, 1}, ZULExpNEGATIVE), {-(0x1p52 + 1), 44}, {-0x1p52, 44}},
       // The increment may reach 2^53.
-      {"carry to 2^53", Access::Make({0, 0xFFFFFFFFu, 0x001FFFFFu}, ZULExpPOSITIVE),
-       {0x1p53 - 1, 32}, {0x1p53, 32}},
+      {"carry to 2^53",
+       Access::Make({0, 0xFFFFFFFFu, 0x001FFFFFu}, ZULExpPOSITIVE),
+       {0x1p53 - 1, 32},
+       {0x1p53, 32}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.x.LowerBound(), c.lower) << c.name;
@@ -198,9 +231,9 @@ TEST(LowAccuracySwitch, ParseRule) {
   const struct {
     const char* value;
     bool on;
-  } cases[] = {{"true", true}, {"TRUE", true},  {"Yes", true},    {"yes", true},  {"1", true},
-               {"true ", false}, {" true", false}, {"2", false}, {"on", false},  {"false", false},
-               {"", false},     {"0", false},     {"yess", false}, {nullptr, false}};
+  } cases[] = {{"true", true},   {"TRUE", true},   {"Yes", true},   {"yes", true},   {"1", true},
+               {"true ", false}, {" true", false}, {"2", false},    {"on", false},   {"false", false},
+               {"", false},      {"0", false},     {"yess", false}, {nullptr, false}};
   for (const auto& c : cases) {
     EXPECT_EQ(zulexp_detail::ParseLowAccuracyValue(c.value), c.on) << (c.value ? c.value : "(unset)");
   }

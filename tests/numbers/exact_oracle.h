@@ -63,10 +63,18 @@ inline Limbs RandomLimbs(std::mt19937_64& rng, std::size_t n) {
   Limbs l(n);
   for (auto& x : l) {
     switch (rng() % 6) {
-      case 0: x = 0xFFFFFFFFu; break;
-      case 1: x = 0; break;
-      case 2: x = 1u << (rng() % 32); break;
-      default: x = static_cast<unsigned int>(rng()); break;
+      case 0:
+        x = 0xFFFFFFFFu;
+        break;
+      case 1:
+        x = 0;
+        break;
+      case 2:
+        x = 1u << (rng() % 32);
+        break;
+      default:
+        x = static_cast<unsigned int>(rng());
+        break;
     }
   }
   while (l.back() == 0) l.back() = static_cast<unsigned int>(rng());
@@ -82,14 +90,20 @@ inline double RandomDouble(std::mt19937_64& rng, double near = 1.0) {
   for (;;) {
     std::uint64_t bits = rng();
     switch (rng() % 8) {
-      case 0: bits &= (std::uint64_t{1} << 52) - 1; break;  // subnormal or zero
-      case 1: {                                             // close to `near`
+      case 0:
+        bits &= (std::uint64_t{1} << 52) - 1;
+        break;   // subnormal or zero
+      case 1: {  // close to `near`
         const std::uint64_t nb = std::bit_cast<std::uint64_t>(near);
         bits = (nb & ~(std::uint64_t{0xFF})) ^ (bits & 0xFF) ^ ((rng() % 2) << 63);
         break;
       }
-      case 2: bits &= 0x800FFFFFFFFFFFFFull; bits |= (1023ull + rng() % 64 - 32) << 52; break;
-      default: break;
+      case 2:
+        bits &= 0x800FFFFFFFFFFFFFull;
+        bits |= (1023ull + rng() % 64 - 32) << 52;
+        break;
+      default:
+        break;
     }
     const double d = std::bit_cast<double>(bits);
     if (std::isfinite(d)) return d;

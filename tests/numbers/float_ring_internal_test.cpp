@@ -53,7 +53,11 @@ TEST(FloatRingEdgeCases, Representation) {
       {"+0", Float(0.0), {}, 0, 0},
       {"-0", Float(-0.0), {}, 0, 0},
       {"smallest subnormal", Float(tiny), {1, 0}, 1, -1074},
-      {"largest subnormal", Float(std::bit_cast<double>(0x000FFFFFFFFFFFFFull)), {0xFFFFFFFFu, 0xFFFFFu}, 1, -1074},
+      {"largest subnormal",
+       Float(std::bit_cast<double>(0x000FFFFFFFFFFFFFull)),
+       {0xFFFFFFFFu, 0xFFFFFu},
+       1,
+       -1074},
       {"+inf is 2^1024", Float(std::numeric_limits<double>::infinity()), {0, 1u << 20}, 1, 972},
       {"from big integer, normalised", Float(Access::Make({0, 0, 7}, ZULExpNEGATIVE), 5), {7}, -1, 69},
       {"0 + y copies y", Float(0.0) + Float(1.0), {0, 1u << 20}, 1, -52},
@@ -125,8 +129,9 @@ TEST(FloatRingEdgeCases, ComparisonOperators) {
     Float x, y;
     int sign;
   } cases[] = {
-      {Float(1.0), Float(BigInt(1), 0), 0}, {Float(1.0), Float(2.0), -1},      {Float(-1.0), Float(-2.0), 1},
-      {Float(-1.0), Float(0.0), -1},        {Float(0.0), Float(-0.0), 0},      {Float(0.5), Float(-4.0), 1},
+      {Float(1.0), Float(BigInt(1), 0), 0}, {Float(1.0), Float(2.0), -1},
+      {Float(-1.0), Float(-2.0), 1},        {Float(-1.0), Float(0.0), -1},
+      {Float(0.0), Float(-0.0), 0},         {Float(0.5), Float(-4.0), 1},
       {Float(3.0), Float(BigInt(3), 0), 0}, {Float(BigInt(-3), 1), Float(-6.0), 0},
   };
   for (const auto& c : cases) {
@@ -153,8 +158,9 @@ TEST(FloatRingEdgeCases, NonFiniteInput) {
   const double inf = std::numeric_limits<double>::infinity();
   EXPECT_EQ(ToMpq(Float(inf)), oracle::PairValue(1.0, 1024));
   EXPECT_EQ(ToMpq(Float(-inf)), -oracle::PairValue(1.0, 1024));
-  for (double bad : {inf, -inf, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
-                     std::numeric_limits<double>::signaling_NaN()}) {
+  for (double bad :
+       {inf, -inf, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+        std::numeric_limits<double>::signaling_NaN()}) {
     const Float x(bad);
     EXPECT_FALSE(x.IsZero());
     const mpq_class q = ToMpq(x);
@@ -203,7 +209,8 @@ TEST(FloatRingVsGmp, Determinants) {
   std::mt19937_64 rng(77002);
   std::size_t cases = 0;
   for (int i = 0; i < 3000; ++i) {
-    const double a = oracle::RandomDouble(rng), b = oracle::RandomDouble(rng, a), c = oracle::RandomDouble(rng, a);
+    const double a = oracle::RandomDouble(rng), b = oracle::RandomDouble(rng, a),
+                 c = oracle::RandomDouble(rng, a);
     // d close to b c / a makes the determinant cancel to a few ulps.
     const double d = i % 2 ? oracle::RandomDouble(rng, c) : (a != 0 ? b * c / a : 1.0);
     if (!std::isfinite(d)) continue;
@@ -228,7 +235,7 @@ TEST(FloatRingVsGmp, KaratsubaProducts) {
     bool zero_low_half;
     bool zero_block_at_split;
   };
-  const Shape shapes[] = {{400, 400, false, false}, {401, 777, false, true}, {1000, 1000, false, false},
+  const Shape shapes[] = {{400, 400, false, false},  {401, 777, false, true},  {1000, 1000, false, false},
                           {1000, 1000, true, false}, {800, 1200, false, true}, {399, 5000, false, false}};
   std::size_t cases = 0;
   for (const Shape& s : shapes) {
@@ -237,9 +244,10 @@ TEST(FloatRingVsGmp, KaratsubaProducts) {
       const std::size_t k = std::min(s.nx, s.ny) / 2;
       if (s.zero_low_half) std::fill(lx.begin(), lx.begin() + static_cast<std::ptrdiff_t>(k), 0u);
       if (s.zero_block_at_split) {
-        std::fill(lx.begin() + static_cast<std::ptrdiff_t>(k), lx.begin() + static_cast<std::ptrdiff_t>(k + 20), 0u);
-        std::fill(ly.begin() + static_cast<std::ptrdiff_t>(k - 10), ly.begin() + static_cast<std::ptrdiff_t>(k + 3),
-                  0u);
+        std::fill(lx.begin() + static_cast<std::ptrdiff_t>(k),
+                  lx.begin() + static_cast<std::ptrdiff_t>(k + 20), 0u);
+        std::fill(ly.begin() + static_cast<std::ptrdiff_t>(k - 10),
+                  ly.begin() + static_cast<std::ptrdiff_t>(k + 3), 0u);
       }
       lx.front() |= s.zero_low_half ? 0u : 1u;
       const ZULExpSign_t sx = sign_case ? ZULExpNEGATIVE : ZULExpPOSITIVE;

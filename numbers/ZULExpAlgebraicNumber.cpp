@@ -42,10 +42,12 @@ double ToDouble(bool refined, double offset, const ZULExpAlgebraicNumber<T>& x) 
   }
 }
 
-#define ZULEXP_INSTANTIATE_TAGGED_OPERATIONS(T)                                                            \
-  template ZULExpAlgebraicNumber<T> operator-(const ZULExpAlgebraicNumber<T>&, const T&);                  \
-  template ZULExpAlgebraicNumber<T> MultiplyByScalar(const ZULExpAlgebraicNumber<T>&, const T&, ZULExpSign_t); \
-  template ZULExpSign_t ZULExpCompareNumbers(const ZULExpAlgebraicNumber<T>&, const ZULExpAlgebraicNumber<T>&); \
+#define ZULEXP_INSTANTIATE_TAGGED_OPERATIONS(T)                                                 \
+  template ZULExpAlgebraicNumber<T> operator-(const ZULExpAlgebraicNumber<T>&, const T&);       \
+  template ZULExpAlgebraicNumber<T> MultiplyByScalar(const ZULExpAlgebraicNumber<T>&, const T&, \
+                                                     ZULExpSign_t);                             \
+  template ZULExpSign_t ZULExpCompareNumbers(const ZULExpAlgebraicNumber<T>&,                   \
+                                             const ZULExpAlgebraicNumber<T>&);                  \
   template double ToDouble(bool, double, const ZULExpAlgebraicNumber<T>&);
 
 ZULEXP_INSTANTIATE_TAGGED_OPERATIONS(ZULExpDynamic)

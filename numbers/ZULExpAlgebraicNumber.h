@@ -30,10 +30,12 @@ class ZULExpAlgebraicNumber {
   ZULExpAlgebraicNumber() = default;  // undefined
   explicit ZULExpAlgebraicNumber(const T& x) : kind(ZULExpNUMBERPLAIN), plain(x) {}
   explicit ZULExpAlgebraicNumber(T&& x) : kind(ZULExpNUMBERPLAIN), plain(std::move(x)) {}
-  explicit ZULExpAlgebraicNumber(const ZULExpRationalNumber<T>& r) : kind(ZULExpNUMBERRATIONAL), rational(r) {}
+  explicit ZULExpAlgebraicNumber(const ZULExpRationalNumber<T>& r)
+      : kind(ZULExpNUMBERRATIONAL), rational(r) {}
   explicit ZULExpAlgebraicNumber(ZULExpRationalNumber<T>&& r)
       : kind(ZULExpNUMBERRATIONAL), rational(std::move(r)) {}
-  explicit ZULExpAlgebraicNumber(const ZULExpQuadraticNumber<T>& q) : kind(ZULExpNUMBERQUADRATIC), quadratic(q) {}
+  explicit ZULExpAlgebraicNumber(const ZULExpQuadraticNumber<T>& q)
+      : kind(ZULExpNUMBERQUADRATIC), quadratic(q) {}
   explicit ZULExpAlgebraicNumber(ZULExpQuadraticNumber<T>&& q)
       : kind(ZULExpNUMBERQUADRATIC), quadratic(std::move(q)) {}
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "numbers/ZULExpAlgebraicNumber.h"
-#include "numbers/ZULExpNumberOpsInternal.h"
 #include "numbers/ZULExpFloatRingExtensionTS.h"
+#include "numbers/ZULExpNumberOpsInternal.h"
 #include "numbers/ZULExpQuadraticNumberImplInternal.h"
 
 // x - y, of the same kind as x:
@@ -32,7 +32,8 @@ ZULExpAlgebraicNumber<T> operator-(const ZULExpAlgebraicNumber<T>& x, const T& y
       c *= q.a;
       c -= zulexp_detail::TimesPowerOfTwo(y, 1) * q.b;
       c += q.c;
-      return ZULExpAlgebraicNumber<T>(ZULExpQuadraticNumber<T>(T(q.a), std::move(b), std::move(c), q.is_minus_root));
+      return ZULExpAlgebraicNumber<T>(
+          ZULExpQuadraticNumber<T>(T(q.a), std::move(b), std::move(c), q.is_minus_root));
     }
   }
 }
@@ -41,7 +42,8 @@ ZULExpAlgebraicNumber<T> operator-(const ZULExpAlgebraicNumber<T>& x, const T& y
 // MultiplyByScalar(q, s, sign_of_s).  The sign is used by the quadratic kind
 // only.  Throws "MultiplyByScalar ZULExpNUMBERUNDEF".
 template <class T>
-ZULExpAlgebraicNumber<T> MultiplyByScalar(const ZULExpAlgebraicNumber<T>& x, const T& s, ZULExpSign_t sign_of_s) {
+ZULExpAlgebraicNumber<T> MultiplyByScalar(const ZULExpAlgebraicNumber<T>& x, const T& s,
+                                          ZULExpSign_t sign_of_s) {
   switch (x.kind) {
     case ZULExpNUMBERUNDEF:
       throw "MultiplyByScalar ZULExpNUMBERUNDEF";

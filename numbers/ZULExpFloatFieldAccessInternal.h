@@ -9,7 +9,9 @@
 namespace zulexp_detail {
 
 struct FloatFieldAccess {
-  static const ZULExpFloatRingExtensionTS& Numerator(const ZULExpFloatFieldExtensionTS& x) { return x.numerator_; }
+  static const ZULExpFloatRingExtensionTS& Numerator(const ZULExpFloatFieldExtensionTS& x) {
+    return x.numerator_;
+  }
   static const ZULExpFloatRingExtensionTS& Denominator(const ZULExpFloatFieldExtensionTS& x) {
     return x.denominator_;
   }
@@ -18,7 +20,8 @@ struct FloatFieldAccess {
     return ZULExpFloatFieldExtensionTS(std::move(n), std::move(d), s);
   }
   // n / d with sign s as given, not normalised.
-  static ZULExpFloatFieldExtensionTS MakeRaw(ZULExpFloatRingExtensionTS n, ZULExpFloatRingExtensionTS d, int s) {
+  static ZULExpFloatFieldExtensionTS MakeRaw(ZULExpFloatRingExtensionTS n, ZULExpFloatRingExtensionTS d,
+                                             int s) {
     ZULExpFloatFieldExtensionTS r;
     r.numerator_ = std::move(n);
     r.denominator_ = std::move(d);

@@ -89,7 +89,7 @@ Field::operator double() const {
   // double range.
   double m1, m2;
   int e1, e2;
-  numerator_.ConvertToDouble(m1, e1);      // e1 includes the stored exponent
+  numerator_.ConvertToDouble(m1, e1);  // e1 includes the stored exponent
   denominator_.ConvertToDouble(m2, e2);
   return std::ldexp(m1 / m2, e1 - e2) * static_cast<double>(sign_);
 }

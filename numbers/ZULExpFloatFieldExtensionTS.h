@@ -92,11 +92,13 @@ class ZULEXP_API ZULExpFloatFieldExtensionTS {
 
   // n / d with sign s, then Normalize().
   ZULExpFloatFieldExtensionTS(ZULExpFloatRingExtensionTS&& n, ZULExpFloatRingExtensionTS&& d, int s);
-  ZULExpFloatFieldExtensionTS(const ZULExpFloatRingExtensionTS& n, const ZULExpFloatRingExtensionTS& d, int s);
+  ZULExpFloatFieldExtensionTS(const ZULExpFloatRingExtensionTS& n, const ZULExpFloatRingExtensionTS& d,
+                              int s);
 
   // x + y (subtract false) or x - y (subtract true) for x, y of nonzero sign.
   ZULEXP_HIDDEN static ZULExpFloatFieldExtensionTS Combine(const ZULExpFloatFieldExtensionTS& x,
-                                                           const ZULExpFloatFieldExtensionTS& y, bool subtract);
+                                                           const ZULExpFloatFieldExtensionTS& y,
+                                                           bool subtract);
 
   ZULExpFloatRingExtensionTS numerator_;
   ZULExpFloatRingExtensionTS denominator_;

@@ -36,7 +36,11 @@ class ZULEXP_API ZULExpQuadraticNumber {
   ZULExpQuadraticNumber(const T& a_in, const T& b_in, const T& c_in, bool minus_root)
       : a(a_in), b(b_in), c(c_in), twin(nullptr), is_minus_root(minus_root) {}
   ZULExpQuadraticNumber(T&& a_in, T&& b_in, T&& c_in, bool minus_root)
-      : a(std::move(a_in)), b(std::move(b_in)), c(std::move(c_in)), twin(nullptr), is_minus_root(minus_root) {}
+      : a(std::move(a_in)),
+        b(std::move(b_in)),
+        c(std::move(c_in)),
+        twin(nullptr),
+        is_minus_root(minus_root) {}
 
   T a;  // leading coefficient, > 0
   T b;  // half the negated middle coefficient

@@ -245,12 +245,14 @@ double Refine(const Quadratic& q, double x0, double offset) {
       return x;
     }
     if (!std::isfinite(next)) break;
-    if (plus ? next <= bound : next >= bound) return plus ? Bisect(q, bound, x, exact_offset) : Bisect(q, x, bound, exact_offset);
+    if (plus ? next <= bound : next >= bound)
+      return plus ? Bisect(q, bound, x, exact_offset) : Bisect(q, x, bound, exact_offset);
     x = next;
   }
   // Estimates out of range or the step limit: bisect if x is on the far side
   // of the root (P > 0 there for either root), else x is the best known.
-  if (evaluate(x) == ZULExpPOSITIVE) return plus ? Bisect(q, bound, x, exact_offset) : Bisect(q, x, bound, exact_offset);
+  if (evaluate(x) == ZULExpPOSITIVE)
+    return plus ? Bisect(q, bound, x, exact_offset) : Bisect(q, x, bound, exact_offset);
   return x;
 }
 

@@ -166,7 +166,8 @@ ZULExpSign_t ZULExpCompareNumbers(const ZULExpQuadraticNumber<T>& q, const ZULEx
 }
 
 template <class T>
-ZULExpQuadraticNumber<T> MultiplyByScalar(const ZULExpQuadraticNumber<T>& q, const T& s, ZULExpSign_t sign_of_s) {
+ZULExpQuadraticNumber<T> MultiplyByScalar(const ZULExpQuadraticNumber<T>& q, const T& s,
+                                          ZULExpSign_t sign_of_s) {
   if (sign_of_s == ZULExpSIGNUNKNOWN) throw "Product of a quadratic number by a scalar of unknown sign!";
   if (sign_of_s == ZULExpPOSITIVE || sign_of_s == ZULExpNEGATIVE) {
     T sb = s * q.b;

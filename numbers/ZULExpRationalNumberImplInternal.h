@@ -7,6 +7,10 @@
 #include "numbers/ZULExpNumberOpsInternal.h"
 #include "numbers/ZULExpRationalNumber.h"
 
+// A zero denominator lies outside the contract.  The formulas are kept as
+// they read rather than tested for it on every call (the kernels never make
+// one): sgn 0 of a denominator makes r1 - r2 compare as 0 and p/0 - x as
+// sgn(-p).  Nothing divides, so nothing fails.
 template <class T>
 ZULExpSign_t ZULExpCompareNumbers(const ZULExpRationalNumber<T>& r1, const ZULExpRationalNumber<T>& r2) {
   using zulexp_detail::Sgn;

@@ -74,8 +74,8 @@ TYPED_TEST(AlgebraicNumberTest, UndefinedNumbersThrowNamingTheOperation) {
 // t^2 - 2t - 3), 3 again as 6/2 and as a plain number: every pair of kinds.
 TYPED_TEST(AlgebraicNumberTest, ComparesEveryPairOfKinds) {
   using Num = typename TestFixture::A;
-  const Num numbers[] = {this->Plain(2.0),         this->Ratio(-5, -2),          this->Root(1, 1, -3, false),
-                       this->Root(1, 1, -3, true), this->Ratio(6, 2),            this->Plain(3.0)};
+  const Num numbers[] = {this->Plain(2.0),           this->Ratio(-5, -2), this->Root(1, 1, -3, false),
+                         this->Root(1, 1, -3, true), this->Ratio(6, 2),   this->Plain(3.0)};
   const double values[] = {2, 2.5, 3, -1, 3, 3};
   for (int i = 0; i < 6; ++i) {
     for (int j = 0; j < 6; ++j) {
@@ -109,15 +109,17 @@ TYPED_TEST(AlgebraicNumberTest, ShiftAndScaleKeepTheKind) {
   this->Expect(0, ZULExpCompareNumbers(lo - T(3.0), this->Plain(-4.0)), "quadratic shift");
   // Scaling: 2 * 3, (-5 * 3) / -2, -2 * (-1) = 2 (the image of the minus root
   // is a plus root), 0 * anything = 0.
-  this->Expect(0, ZULExpCompareNumbers(MultiplyByScalar(this->Plain(2.0), T(3.0), ZULExpPOSITIVE), this->Plain(6.0)),
-               "plain scale");
+  this->Expect(
+      0, ZULExpCompareNumbers(MultiplyByScalar(this->Plain(2.0), T(3.0), ZULExpPOSITIVE), this->Plain(6.0)),
+      "plain scale");
   const auto r3 = MultiplyByScalar(this->Ratio(-5, -2), T(3.0), ZULExpPOSITIVE);
   EXPECT_EQ(r3.kind, ZULExpNUMBERRATIONAL);
   this->Expect(0, ZULExpCompareNumbers(r3, this->Plain(7.5)), "rational scale");
   const auto q2 = MultiplyByScalar(lo, T(-2.0), ZULExpNEGATIVE);
   EXPECT_FALSE(q2.quadratic.is_minus_root);
   this->Expect(0, ZULExpCompareNumbers(q2, this->Plain(2.0)), "quadratic scale");
-  this->Expect(0, ZULExpCompareNumbers(MultiplyByScalar(hi, T(0.0), ZULExpZERO), this->Plain(0.0)), "zero scale");
+  this->Expect(0, ZULExpCompareNumbers(MultiplyByScalar(hi, T(0.0), ZULExpZERO), this->Plain(0.0)),
+               "zero scale");
 }
 
 // (q - y) against x, for roots of random equations, against the oracle.
@@ -150,14 +152,17 @@ TEST(AlgebraicNumberToDouble, DispatchesByKindAndType) {
   using AI = ZULExpAlgebraicNumber<ZULExpInterval>;
   using AE = ZULExpAlgebraicNumber<Exact>;
   EXPECT_EQ(ToDouble(false, 0.5, AD(ZULExpDynamic(2.0))), 2.5);
-  EXPECT_EQ(ToDouble(false, 0.5, AD(ZULExpRationalNumber<ZULExpDynamic>(ZULExpDynamic(1.0), ZULExpDynamic(4.0)))),
-            0.75);
-  const ZULExpQuadraticNumber<ZULExpDynamic> qd(ZULExpDynamic(1.0), ZULExpDynamic(1.0), ZULExpDynamic(-3.0), false);
+  EXPECT_EQ(
+      ToDouble(false, 0.5, AD(ZULExpRationalNumber<ZULExpDynamic>(ZULExpDynamic(1.0), ZULExpDynamic(4.0)))),
+      0.75);
+  const ZULExpQuadraticNumber<ZULExpDynamic> qd(ZULExpDynamic(1.0), ZULExpDynamic(1.0), ZULExpDynamic(-3.0),
+                                                false);
   EXPECT_EQ(ToDouble(true, 1.0, AD(qd)), 4.0);
   EXPECT_EQ(ToDouble(false, 0.5, AI(ZULExpInterval(1.0, 3.0))), 2.5);
-  EXPECT_EQ(ToDouble(false, 0.5, AI(ZULExpRationalNumber<ZULExpInterval>(ZULExpInterval(1.0, 3.0),
-                                                                          ZULExpInterval(3.0, 5.0)))),
-            1.0);
+  EXPECT_EQ(
+      ToDouble(false, 0.5,
+               AI(ZULExpRationalNumber<ZULExpInterval>(ZULExpInterval(1.0, 3.0), ZULExpInterval(3.0, 5.0)))),
+      1.0);
   const ZULExpQuadraticNumber<ZULExpInterval> qi(ZULExpInterval(1.0, 3.0), ZULExpInterval(0.0, 4.0),
                                                  ZULExpInterval(-8.0, 0.0), false);
   EXPECT_EQ(ToDouble(true, 1.0, AI(qi)), ToDouble(false, 1.0, qi));

@@ -63,11 +63,21 @@ TEST(FloatField, SumsAndDifferencesAgreeWithGmp) {
     for (int step = 0; step < 8; ++step) {
       Field term;
       switch (rng() % 6) {
-        case 0: term = Field(0.0); break;
-        case 4: term = Field(std::ldexp(RandomDouble(rng, 0, 0), -1073 + static_cast<int>(rng() % 52))); break;  // subnormal
-        case 1: term = RandomQuotient(rng, spread / 4 + 1); break;
-        case 2: term = acc; break;  // x - x and x + x
-        default: term = Field(RandomDouble(rng, -spread, spread)); break;
+        case 0:
+          term = Field(0.0);
+          break;
+        case 4:
+          term = Field(std::ldexp(RandomDouble(rng, 0, 0), -1073 + static_cast<int>(rng() % 52)));
+          break;  // subnormal
+        case 1:
+          term = RandomQuotient(rng, spread / 4 + 1);
+          break;
+        case 2:
+          term = acc;
+          break;  // x - x and x + x
+        default:
+          term = Field(RandomDouble(rng, -spread, spread));
+          break;
       }
       const mpq_class t = Value(term);
       const bool subtract = rng() % 2;
@@ -88,7 +98,8 @@ TEST(FloatField, SumsAndDifferencesAgreeWithGmp) {
       const double d = static_cast<double>(acc);
       if (exact == 0) {
         EXPECT_EQ(d, 0.0);
-      } else if (abs(exact) > mpq_class(std::ldexp(1.0, -1000)) && abs(exact) < mpq_class(std::ldexp(1.0, 1000))) {
+      } else if (abs(exact) > mpq_class(std::ldexp(1.0, -1000)) &&
+                 abs(exact) < mpq_class(std::ldexp(1.0, 1000))) {
         const mpq_class rel = abs(mpq_class((mpq_class(d) - exact) / exact));
         EXPECT_LT(rel, mpq_class(std::ldexp(1.0, -50))) << d;
         ++conversions;
@@ -115,13 +126,16 @@ TEST(FloatField, ExponentBand) {
     const Field raw = FA::MakeRaw(n, d, 1);
     const Field x = FA::Make(n, d, 1);
     ASSERT_EQ(Value(x), Value(raw));
-    const int k = std::clamp(m > 1000 ? -850 : (m < -1000 ? 1150 : (m < -120 || m > 150 ? 150 - m : 0)), -1000, 1000);
+    const int k =
+        std::clamp(m > 1000 ? -850 : (m < -1000 ? 1150 : (m < -120 || m > 150 ? 150 - m : 0)), -1000, 1000);
     const int moved = x.GetMaxExponent() - m;
     if (k == 0) {
       EXPECT_EQ(moved, 0);
     } else {
       EXPECT_GE(moved - (k - 20), 0);
-      EXPECT_EQ((moved - (k - 20)) % 32, 0) << m << " " << e1 << " " << e2 << " after " << Exponent(FA::Numerator(x)) << " " << Exponent(FA::Denominator(x));
+      EXPECT_EQ((moved - (k - 20)) % 32, 0)
+          << m << " " << e1 << " " << e2 << " after " << Exponent(FA::Numerator(x)) << " "
+          << Exponent(FA::Denominator(x));
     }
     ++checked;
   }

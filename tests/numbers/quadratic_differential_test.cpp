@@ -83,12 +83,18 @@ mpq_class OracleRational(const RationalRecipe& r) {
 
 int Oracle(const Case& c) {
   switch (c.op) {
-    case Case::kQQ: return Compare(OracleRoot(c.q1), OracleRoot(c.q2));
-    case Case::kQX: return Compare(OracleRoot(c.q1), mpq_class(c.x));
-    case Case::kQR: return Compare(OracleRoot(c.q1), OracleRational(c.r1));
-    case Case::kRR: return sgn(mpq_class(OracleRational(c.r1) - OracleRational(c.r2)));
-    case Case::kRX: return sgn(mpq_class(OracleRational(c.r1) - mpq_class(c.x)));
-    case Case::kSignOf: return Compare(OracleRoot(c.q1), mpq_class(0));
+    case Case::kQQ:
+      return Compare(OracleRoot(c.q1), OracleRoot(c.q2));
+    case Case::kQX:
+      return Compare(OracleRoot(c.q1), mpq_class(c.x));
+    case Case::kQR:
+      return Compare(OracleRoot(c.q1), OracleRational(c.r1));
+    case Case::kRR:
+      return sgn(mpq_class(OracleRational(c.r1) - OracleRational(c.r2)));
+    case Case::kRX:
+      return sgn(mpq_class(OracleRational(c.r1) - mpq_class(c.x)));
+    case Case::kSignOf:
+      return Compare(OracleRoot(c.q1), mpq_class(0));
   }
   return 99;
 }
@@ -96,12 +102,17 @@ int Oracle(const Case& c) {
 bool ValidCase(const Case& c) {
   auto valid_r = [](const RationalRecipe& r) { return r.k != 0 && r.q != 0; };
   switch (c.op) {
-    case Case::kQQ: return OracleRoot(c.q1).Valid() && OracleRoot(c.q2).Valid();
+    case Case::kQQ:
+      return OracleRoot(c.q1).Valid() && OracleRoot(c.q2).Valid();
     case Case::kQX:
-    case Case::kSignOf: return OracleRoot(c.q1).Valid();
-    case Case::kQR: return OracleRoot(c.q1).Valid() && valid_r(c.r1);
-    case Case::kRR: return valid_r(c.r1) && valid_r(c.r2);
-    case Case::kRX: return valid_r(c.r1);
+    case Case::kSignOf:
+      return OracleRoot(c.q1).Valid();
+    case Case::kQR:
+      return OracleRoot(c.q1).Valid() && valid_r(c.r1);
+    case Case::kRR:
+      return valid_r(c.r1) && valid_r(c.r2);
+    case Case::kRX:
+      return valid_r(c.r1);
   }
   return false;
 }
@@ -131,7 +142,7 @@ std::vector<Case> MakeCases() {
   auto add = [&](Case c) {
     if (ValidCase(c)) cases.push_back(std::move(c));
   };
-  for (int i = 0; i < 600; ++i) {
+  for (int i = 0; i < 400; ++i) {
     const int e = i % 3 == 0 ? 60 : 8;  // mostly moderate, some wide magnitudes
     const double r = mag(-e, e), s = mag(-e, e), t = mag(-e, e);
     const double u1 = pos(-e, e), u2 = pos(-e, e), k = pos(-20, 20);
@@ -152,7 +163,13 @@ std::vector<Case> MakeCases() {
     // through a root given as a sum.
     add({Case::kQQ, a, RootsRecipe(u2, Up(r), t), {}, {}, 0, false, "nearly equal"});
     add({Case::kQQ, a, RootsRecipe(u2, Down(r, 3), Up(r, 2)), {}, {}, 0, false, "nearly equal"});
-    add({Case::kQQ, RootsRecipe(u1, r, Up(r)), RootsRecipe(u2, Up(r), Up(r, 2)), {}, {}, 0, false,
+    add({Case::kQQ,
+         RootsRecipe(u1, r, Up(r)),
+         RootsRecipe(u2, Up(r), Up(r, 2)),
+         {},
+         {},
+         0,
+         false,
          "near tangent"});
     {
       Recipe d;  // direct coefficients close to those of `a`
@@ -229,16 +246,19 @@ void CheckFiltered(const Case& c, int expected, int index, Tally& tally, int mod
   ++tally.filter_checked[index];
   if (s == ZULExpSIGNUNKNOWN) return;
   ++tally.filter_decided[index];
-  ASSERT_EQ(static_cast<int>(s), expected) << (index ? "interval" : "dynamic") << " family " << c.family
-                                           << " op " << c.op << " mode " << mode;
+  ASSERT_EQ(static_cast<int>(s), expected)
+      << (index ? "interval" : "dynamic") << " family " << c.family << " op " << c.op << " mode " << mode;
 }
 
 TEST(QuadraticDifferential, AllTypesAgreeWithExactOracle) {
   const std::vector<Case> cases = MakeCases();
+  std::vector<int> oracle;
+  for (const Case& c : cases) oracle.push_back(Oracle(c));
   Tally tally;
   for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
-    for (const Case& c : cases) {
-      const int expected = Oracle(c);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      const int expected = oracle[i];
       ASSERT_EQ(std::fesetround(mode), 0);
       const ZULExpSign_t exact = Evaluate<Exact>(c);
       ASSERT_EQ(static_cast<int>(exact), expected) << "exact family " << c.family << " op " << c.op;

@@ -88,7 +88,7 @@ TYPED_TEST(QuadraticNumberTest, RootsOfOneEquation) {
 
 TYPED_TEST(QuadraticNumberTest, TwinDecidesByFlagsAlone) {
   auto q1 = this->Make(1, 1, -3, true);
-  const auto other = this->Make(5, 7, 1, false);  // different equation: root 2.6 > -1 anyway
+  const auto other = this->Make(5, 7, 1, false);   // different equation: root 2.6 > -1 anyway
   const auto far = this->Make(1, -100, 1, false);  // plus root near -0.005, yet the twin link wins
   q1.twin = &other;
   EXPECT_EQ(ZULExpCompareNumbers(q1, other), ZULExpNEGATIVE);
@@ -171,7 +171,8 @@ TYPED_TEST(QuadraticNumberTest, OutsideTheContractStillAnswers) {
   EXPECT_EQ(ZULExpCompareNumbers(inf_like, Rat(T(1.0), T(2.0))), ZULExpZERO);
   EXPECT_EQ(ZULExpCompareNumbers(inf_like, T(5.0)), ZULExpNEGATIVE);
   EXPECT_EQ(ZULExpCompareNumbers(Rat(T(-3.0), T(0.0)), T(5.0)), ZULExpPOSITIVE);
-  const double degenerate[][3] = {{0, 1, 1}, {-1, 0, 1}, {1, 0, 0}, {1, 0, 1}, {0, 0, 0}, {-2, 3, -5}, {1, 2, 4}};
+  const double degenerate[][3] = {{0, 1, 1}, {-1, 0, 1},  {1, 0, 0}, {1, 0, 1},
+                                  {0, 0, 0}, {-2, 3, -5}, {1, 2, 4}};
   for (const auto& k : degenerate) {
     for (bool minus : {true, false}) {
       const auto q = this->Make(k[0], k[1], k[2], minus);
@@ -222,7 +223,8 @@ TEST(QuadraticNumberToDouble, FilteredClosedForms) {
   EXPECT_EQ(ToDouble(true, 1.0, i), expected);
   // A negative discriminant takes its root as 0; a = 0 gives IEEE results.
   EXPECT_EQ(ToDouble(false, 0.0, QD(ZULExpDynamic(2.0), ZULExpDynamic(1.0), ZULExpDynamic(5.0), true)), 0.5);
-  EXPECT_TRUE(std::isinf(ToDouble(false, 0.0, QD(ZULExpDynamic(0.0), ZULExpDynamic(1.0), ZULExpDynamic(5.0), false))));
+  EXPECT_TRUE(std::isinf(
+      ToDouble(false, 0.0, QD(ZULExpDynamic(0.0), ZULExpDynamic(1.0), ZULExpDynamic(5.0), false))));
 }
 
 }  // namespace

@@ -34,12 +34,14 @@ Q MakeQ(const Recipe& r) {
 }
 
 // sgn(offset + q - x), exactly.
-int SignAgainst(const Root& q, double offset, const mpq_class& x) { return Compare(q, mpq_class(x - offset)); }
+int SignAgainst(const Root& q, double offset, const mpq_class& x) {
+  return Compare(q, mpq_class(x - offset));
+}
 
 std::string Describe(const Recipe& r, double offset, int mode) {
   char buf[256];
-  std::snprintf(buf, sizeof buf, " recipe %d (%a, %a, %a) x %a minus %d offset %a mode %d", r.kind, r.u, r.v, r.w,
-                r.scale * r.scale2, r.minus, offset, mode);
+  std::snprintf(buf, sizeof buf, " recipe %d (%a, %a, %a) x %a minus %d offset %a mode %d", r.kind, r.u, r.v,
+                r.w, r.scale * r.scale2, r.minus, offset, mode);
   return buf;
 }
 
@@ -87,8 +89,8 @@ TEST(QuadraticToDouble, DefaultFormWithinBracketOfTrueValue) {
       // |offset + q - r| <= 0.5e-12 max(1, |q|) from the bisection, plus the
       // rounding of the final addition (one unit of r in a directed mode).
       const double m = 1.001 * std::max(1.0, std::fabs(r - offset));
-      const mpq_class tol = mpq_class(m) * mpq_class(1e-12) +
-                            mpq_class(std::fabs(Up(r) - r) + std::fabs(r - Down(r)));
+      const mpq_class tol =
+          mpq_class(m) * mpq_class(1e-12) + mpq_class(std::fabs(Up(r) - r) + std::fabs(r - Down(r)));
       EXPECT_GE(SignAgainst(root, offset, mpq_class(r) - tol), 0) << r << Describe(recipe, offset, mode);
       EXPECT_LE(SignAgainst(root, offset, mpq_class(r) + tol), 0) << r << Describe(recipe, offset, mode);
       ++checked;
@@ -187,12 +189,14 @@ TEST(ExactToDouble, SwitchIsPerThread) {
   std::thread on_thread([&] {
     ZULExpEnableNewApproximate on;
     sync.arrive_and_wait();
-    for (int i = 0; i < 200; ++i) on_result = ToDouble(true, 0.0, tenth), on_sqrt = ToDouble(false, 0.0, sqrt2);
+    for (int i = 0; i < 200; ++i)
+      on_result = ToDouble(true, 0.0, tenth), on_sqrt = ToDouble(false, 0.0, sqrt2);
     sync.arrive_and_wait();
   });
   std::thread off_thread([&] {
     sync.arrive_and_wait();
-    for (int i = 0; i < 200; ++i) off_result = ToDouble(true, 0.0, tenth), off_sqrt = ToDouble(false, 0.0, sqrt2);
+    for (int i = 0; i < 200; ++i)
+      off_result = ToDouble(true, 0.0, tenth), off_sqrt = ToDouble(false, 0.0, sqrt2);
     sync.arrive_and_wait();
   });
   on_thread.join();
@@ -207,8 +211,8 @@ TEST(ExactToDouble, SwitchIsPerThread) {
 // a zero denominator gives the IEEE quotient, degenerate quadratic numbers
 // some double.
 TEST(ExactToDouble, OutsideTheContractReturns) {
-  const double degenerate[][3] = {{0, 1, 1}, {-1, 0, 1}, {1, 0, 0}, {1, 0, 1}, {0, 0, 0},
-                                  {-2, 3, -5}, {1, 2, 4}, {1e-300, 1e300, 1}, {0, 0, 1}};
+  const double degenerate[][3] = {{0, 1, 1},   {-1, 0, 1}, {1, 0, 0},          {1, 0, 1}, {0, 0, 0},
+                                  {-2, 3, -5}, {1, 2, 4},  {1e-300, 1e300, 1}, {0, 0, 1}};
   for (bool on : {false, true}) {
     ZULExpEnableNewApproximate sw(on);
     EXPECT_TRUE(std::isinf(ToDouble(true, 0.0, R(Exact(3.0), Exact(0.0)))));

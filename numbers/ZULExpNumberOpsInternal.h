@@ -1,0 +1,71 @@
+// Uniform small operations over the three cascade number types
+// (ZULExpDynamic, ZULExpInterval, ZULExpFloatRingExtensionTS), so that the
+// algebraic-number templates are written once.
+//
+// The exact type is recognised by its members (compare, Ldexp), which keeps
+// this header independent of the exact type's own header.
+#pragma once
+
+#include "numbers/ZULExpSign.h"
+
+namespace zulexp_detail {
+
+template <class T>
+concept ExactNumber = requires(const T& x, T& y) {
+  x.compare(x);
+  y.Ldexp(1);
+};
+
+// sgn(x): the type's own sign test.  -2 only from the filtered types.
+template <class T>
+inline ZULExpSign_t Sgn(const T& x) {
+  return x.Sign();
+}
+
+// sgn(x - y): the difference formed as the type's comparison forms it
+// (ZULExpCompare for the filtered types, the exact compare otherwise).
+template <class T>
+inline ZULExpSign_t CompareSign(const T& x, const T& y) {
+  if constexpr (ExactNumber<T>) {
+    return x.compare(y);
+  } else {
+    return ZULExpCompare(x, y);
+  }
+}
+
+// -s for a decided sign; -2 stays -2.
+inline ZULExpSign_t Negate(ZULExpSign_t s) noexcept {
+  return s == ZULExpSIGNUNKNOWN ? s : static_cast<ZULExpSign_t>(-static_cast<int>(s));
+}
+
+// Product of two decided signs (0 if either is 0).
+inline ZULExpSign_t SignProduct(ZULExpSign_t s, ZULExpSign_t t) noexcept {
+  return static_cast<ZULExpSign_t>(static_cast<int>(s) * static_cast<int>(t));
+}
+
+// x scaled by 2^k for k = 1, 2.  The filtered types multiply by the constant
+// built from the double (ZULExpDynamic(2.0) adds one to the error count like
+// any product, so the filter's bound is the one of the written expression);
+// the exact type shifts its exponent, which gives the same exact value
+// without forming and multiplying a big integer.
+template <class T>
+inline T TimesPowerOfTwo(const T& x, int k) {
+  if constexpr (ExactNumber<T>) {
+    T r(x);
+    r.Ldexp(k);
+    return r;
+  } else {
+    return T(k == 1 ? 2.0 : 4.0) * x;
+  }
+}
+
+template <class T>
+inline void ScaleByPowerOfTwo(T& x, int k) {
+  if constexpr (ExactNumber<T>) {
+    x.Ldexp(k);
+  } else {
+    x = T(k == 1 ? 2.0 : 4.0) * x;
+  }
+}
+
+}  // namespace zulexp_detail

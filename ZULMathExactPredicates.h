@@ -21,3 +21,7 @@
 #include "predicates/ZULExpFPExpansion.h"
 #include "predicates/ZULExpShewchuk.h"
 #include "predicates/ZULExpSignOfDeterminant.h"
+#include "numbers/ZULExpRationalNumber.h"
+#include "numbers/ZULExpQuadraticNumber.h"
+#include "numbers/ZULExpAlgebraicNumber.h"
+#include "numbers/ZULExpFloatFieldExtensionTS.h"

@@ -5,12 +5,21 @@
 #include "numbers/ZULExpFenvInternal.h"
 #include "numbers/ZULExpRounding.h"
 
-// Every operator begins here: one fegetround, and one fesetround the first
-// time in a stage.  The operands are then passed through a barrier: g++ does
-// not treat fesetround as a dependency of floating-point arithmetic, and
-// without the barrier it could evaluate the operation before the switch when
-// the operands are already in registers.
+// Every operator begins here: one rounding-mode read, and one switch the
+// first time in a stage.  g++ does not treat the mode as an input of
+// floating-point arithmetic: once the operators are inlined (link-time
+// optimisation), arithmetic on values in registers could move across the
+// switch in either direction.  The operands therefore pass through a
+// barrier before the switch (whatever produced them, in the caller's mode,
+// is done) and after it (the operation cannot start earlier); every
+// operator passes its results through one too, so that they are complete
+// before whatever volatile step comes next, such as the guard's restoring
+// switch.
 inline void ZULExpInterval::_EnterDownward(double& a, double& b, double& c, double& d) {
+  zulexp_detail::FPBarrier(a);
+  zulexp_detail::FPBarrier(b);
+  zulexp_detail::FPBarrier(c);
+  zulexp_detail::FPBarrier(d);
   // The inline read is _GetRoundingMode() without the call: the mode is
   // MinusInfinityMode exactly when the reported mode is FE_DOWNWARD.
   if (zulexp_detail::GetRound() != FE_DOWNWARD) ZULExpRounding::_SetMinusInfinityMode();
@@ -18,6 +27,14 @@ inline void ZULExpInterval::_EnterDownward(double& a, double& b, double& c, doub
   zulexp_detail::FPBarrier(b);
   zulexp_detail::FPBarrier(c);
   zulexp_detail::FPBarrier(d);
+}
+
+// Every operator ends here: the results are fenced before they are stored.
+inline void ZULExpInterval::_LeaveDownward(double& lo, double& hi) {
+  zulexp_detail::FPBarrier(lo);
+  zulexp_detail::FPBarrier(hi);
+  lo_ = lo;
+  hi_ = hi;
 }
 
 namespace {
@@ -33,16 +50,16 @@ inline double DivUp(double x, double y) { return -((-x) / y); }
 ZULExpInterval& ZULExpInterval::operator+=(const ZULExpInterval& other) {
   double a = lo_, b = hi_, c = other.lo_, d = other.hi_;
   _EnterDownward(a, b, c, d);
-  lo_ = a + c;
-  hi_ = -((-b) - d);
+  double lo = a + c, hi = -((-b) - d);
+  _LeaveDownward(lo, hi);
   return *this;
 }
 
 ZULExpInterval& ZULExpInterval::operator-=(const ZULExpInterval& other) {
   double a = lo_, b = hi_, c = other.lo_, d = other.hi_;
   _EnterDownward(a, b, c, d);
-  lo_ = a - d;
-  hi_ = -(c - b);
+  double lo = a - d, hi = -(c - b);
+  _LeaveDownward(lo, hi);
   return *this;
 }
 
@@ -80,8 +97,7 @@ ZULExpInterval& ZULExpInterval::operator*=(const ZULExpInterval& other) {
       hi = u1 > u2 ? u1 : u2;
     }
   }
-  lo_ = lo;
-  hi_ = hi;
+  _LeaveDownward(lo, hi);
   return *this;
 }
 
@@ -114,8 +130,7 @@ ZULExpInterval& ZULExpInterval::operator/=(const ZULExpInterval& other) {
     lo = -one / zero;
     hi = -(-one / zero);
   }
-  lo_ = lo;
-  hi_ = hi;
+  _LeaveDownward(lo, hi);
   return *this;
 }
 

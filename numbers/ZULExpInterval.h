@@ -69,6 +69,8 @@ class ZULEXP_API ZULExpInterval {
   // Sets rounding toward minus infinity unless it is already set, then
   // fences the four operand ends behind the switch.
   ZULEXP_HIDDEN static void _EnterDownward(double& a, double& b, double& c, double& d);
+  // Fences the two result ends, then stores them.
+  ZULEXP_HIDDEN void _LeaveDownward(double& lo, double& hi);
 
   double lo_;
   double hi_;

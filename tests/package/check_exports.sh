@@ -14,7 +14,10 @@ for want in VELDAN_TEMBA_INTERNAL_ZULMathExactPredicates "ZULExpRounding::ResetO
             "ZULExpSign_t ZULExpOrientationComputation::operator()<ZULExpDynamic>() const" \
             "ZULExpSign_t ZULExpOrientationComputation::operator()<ZULExpInterval>() const" \
             "ZULExpSign_t ZULExpOrientationComputation::operator()<ZULExpFloatRingExtensionTS>() const" \
-            "ZULExpArc2D::kType" "ZULExpArc2D::kNbInputPoints" "ZULExpSegment2D::ComputeBoundingBox() const"; do
+            "ZULExpArc2D::kType" "ZULExpArc2D::kNbInputPoints" "ZULExpSegment2D::ComputeBoundingBox() const" \
+            "ToDouble(bool, double, ZULExpQuadraticNumber<ZULExpFloatRingExtensionTS> const&)" \
+            "ZULExpShewchuk::orient2d(double const*, double const*, double const*)" \
+            "ZULExpFPExpansion::SquareRoot(int) const"; do
   printf '%s\n' "$syms" | grep -F -x -q "$want" || { echo "missing export: $want"; exit 1; }
 done
 # Internal helpers of exported classes stay hidden.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <x86intrin.h>
+
 #include "numbers/ZULExpFPConfigInternal.h"
 #include "numbers/ZULExpSwitchesInternal.h"
 
@@ -19,100 +21,121 @@ void Trim(Limbs& r) noexcept {
   while (!r.empty() && r.back() == 0) r.pop_back();
 }
 
-// Magnitude sum.  The result has max(na, nb) + 1 limbs before trimming; the
-// carry of each step is at most 1 (2 (2^32 - 1) + 1 < 2^33).
+// Limb-wise addition and subtraction with the carry (borrow) chain of the
+// processor: two limbs at a time as one 64-bit add-with-carry (the carry out
+// of a limb pair is the carry out of its upper limb, so the chain is the
+// limb-by-limb one), then an odd last limb alone.  Limbs are read and
+// written in place through memcpy (little-endian: limbs 2k, 2k+1 form one
+// 64-bit word).
+inline std::uint64_t Load64(const Limb* p) noexcept {
+  std::uint64_t v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void Store64(Limb* p, std::uint64_t v) noexcept { std::memcpy(p, &v, sizeof v); }
+
+// a[0, n) += b[0, nb), nb <= n; returns the carry out of a[n - 1].
+unsigned char AddLimbs(Limb* a, std::size_t n, const Limb* b, std::size_t nb) noexcept {
+  unsigned char c = 0;
+  std::size_t i = 0;
+  for (; i + 2 <= nb; i += 2) {
+    unsigned long long r;
+    c = _addcarry_u64(c, Load64(a + i), Load64(b + i), &r);
+    Store64(a + i, r);
+  }
+  for (; i < nb; ++i) {
+    unsigned int r;
+    c = _addcarry_u32(c, a[i], b[i], &r);
+    a[i] = r;
+  }
+  for (; c != 0 && i < n; ++i) {
+    unsigned int r;
+    c = _addcarry_u32(c, a[i], 0, &r);
+    a[i] = r;
+  }
+  return c;
+}
+
+// a[0, n) -= b[0, nb), nb <= n, |a| >= |b|: no borrow out.
+void SubtractLimbs(Limb* a, std::size_t n, const Limb* b, std::size_t nb) noexcept {
+  unsigned char c = 0;
+  std::size_t i = 0;
+  for (; i + 2 <= nb; i += 2) {
+    unsigned long long r;
+    c = _subborrow_u64(c, Load64(a + i), Load64(b + i), &r);
+    Store64(a + i, r);
+  }
+  for (; i < nb; ++i) {
+    unsigned int r;
+    c = _subborrow_u32(c, a[i], b[i], &r);
+    a[i] = r;
+  }
+  for (; c != 0 && i < n; ++i) {
+    unsigned int r;
+    c = _subborrow_u32(c, a[i], 0, &r);
+    a[i] = r;
+  }
+}
+
+// a[0, n) = b[0, nb) - a[0, n), n >= nb's significant length, |b| >= |a|.
+void SubtractFromLimbs(Limb* a, std::size_t n, const Limb* b, std::size_t nb) noexcept {
+  unsigned char c = 0;
+  std::size_t i = 0;
+  for (; i + 2 <= n && i + 2 <= nb; i += 2) {
+    unsigned long long r;
+    c = _subborrow_u64(c, Load64(b + i), Load64(a + i), &r);
+    Store64(a + i, r);
+  }
+  for (; i < n; ++i) {
+    unsigned int r;
+    c = _subborrow_u32(c, i < nb ? b[i] : 0u, a[i], &r);
+    a[i] = r;
+  }
+}
+
+// Magnitude sum: a copy of the longer operand, plus the shorter one, plus a
+// limb for the final carry; high zero limbs trimmed.
 Limbs AddMagnitudes(const Limbs& a, const Limbs& b) {
   const Limbs& lo = a.size() < b.size() ? a : b;  // shorter
   const Limbs& hi = a.size() < b.size() ? b : a;  // longer (addition commutes)
-  const std::size_t nl = lo.size(), nh = hi.size();
-  Limbs r(nh + 1);
-  Limb* rp = r.data();
-  const Limb* hp = hi.data();
-  const Limb* lp = lo.data();
-  std::uint64_t carry = 0;
-  std::size_t i = 0;
-  for (; i < nl; ++i) {
-    const std::uint64_t t = carry + hp[i] + lp[i];
-    rp[i] = static_cast<Limb>(t);
-    carry = t >> 32;
-  }
-  for (; i < nh; ++i) {
-    const std::uint64_t t = carry + hp[i];
-    rp[i] = static_cast<Limb>(t);
-    carry = t >> 32;
-  }
-  if (carry != 0) rp[nh] = 1;
+  Limbs r;
+  r.reserve(hi.size() + 1);
+  r.assign(hi.begin(), hi.end());
+  if (AddLimbs(r.data(), r.size(), lo.data(), lo.size()) != 0) r.push_back(1);
   Trim(r);
   return r;
 }
 
 // Magnitude difference a - b, only called with |a| >= |b| (so it ends without
-// a borrow even when b has untrimmed zero limbs beyond a's length).  Each step
-// computes x - y - borrow in 64 bits: the low 32 bits are the limb, and the
-// top bit is set exactly when the difference is negative, which is the next
-// borrow (this covers y = 2^32 - 1 with a borrow, where the limb is x and the
-// borrow stays 1).
+// a borrow even when b has untrimmed zero limbs beyond a's length, which are
+// not read).
 Limbs SubtractMagnitudes(const Limbs& a, const Limbs& b) {
-  const std::size_t na = a.size(), nb = b.size();
-  const std::size_t nmin = na < nb ? na : nb, nmax = na < nb ? nb : na;
-  Limbs r(nmax + 1);
-  Limb* rp = r.data();
-  const Limb* ap = a.data();
-  const Limb* bp = b.data();
-  std::uint64_t borrow = 0;
-  std::size_t i = 0;
-  for (; i < nmin; ++i) {
-    const std::uint64_t t = static_cast<std::uint64_t>(ap[i]) - bp[i] - borrow;
-    rp[i] = static_cast<Limb>(t);
-    borrow = t >> 63;
-  }
-  for (; i < na; ++i) {
-    const std::uint64_t t = static_cast<std::uint64_t>(ap[i]) - borrow;
-    rp[i] = static_cast<Limb>(t);
-    borrow = t >> 63;
-  }
-  // Remaining limbs of b are zero here (|a| >= |b|), leaving the zeros of r.
+  Limbs r;
+  r.reserve(a.size() + 1);
+  r.assign(a.begin(), a.end());
+  SubtractLimbs(r.data(), r.size(), b.data(), b.size() < a.size() ? b.size() : a.size());
   Trim(r);
   return r;
 }
 
-// In-place forms of the two magnitude routines, for a left operand that is a
-// temporary: the result overwrites a's limbs, growing the vector only past
-// its capacity.  Same loops and carries as above; limbs beyond a vector's
-// length count as zero.
+// In-place forms for a left operand that is a temporary: the result
+// overwrites a's limbs, growing the vector only past its capacity.  Limbs
+// beyond a vector's length count as zero.
 void AddMagnitudesInPlace(Limbs& a, const Limbs& b) {
-  const std::size_t na = a.size(), nb = b.size(), n = na < nb ? nb : na;
-  a.resize(n + 1);
-  Limb* ap = a.data();
-  const Limb* bp = b.data();
-  std::uint64_t carry = 0;
-  std::size_t i = 0;
-  for (; i < nb; ++i) {
-    const std::uint64_t t = carry + ap[i] + bp[i];
-    ap[i] = static_cast<Limb>(t);
-    carry = t >> 32;
-  }
-  for (; carry != 0 && i <= n; ++i) {
-    const std::uint64_t t = carry + ap[i];
-    ap[i] = static_cast<Limb>(t);
-    carry = t >> 32;
-  }
+  if (a.size() < b.size()) a.resize(b.size());
+  const std::size_t nb = b.size();  // b may be a itself: read its size after any growth
+  if (AddLimbs(a.data(), a.size(), b.data(), nb) != 0) a.push_back(1);
   Trim(a);
 }
 
 // a = |a| - |b| if a_is_larger, else |b| - |a| (the larger one first, so no
 // final borrow).
 void SubtractMagnitudesInPlace(Limbs& a, const Limbs& b, bool a_is_larger) {
-  const std::size_t na = a.size(), nb = b.size(), n = na < nb ? nb : na;
-  a.resize(n);
-  Limb* ap = a.data();
-  const Limb* bp = b.data();
-  std::uint64_t borrow = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t x = ap[i], y = i < nb ? bp[i] : 0;
-    const std::uint64_t t = a_is_larger ? x - y - borrow : y - x - borrow;
-    ap[i] = static_cast<Limb>(t);
-    borrow = t >> 63;
+  if (a_is_larger) {
+    SubtractLimbs(a.data(), a.size(), b.data(), b.size() < a.size() ? b.size() : a.size());
+  } else {
+    if (a.size() < b.size()) a.resize(b.size());
+    SubtractFromLimbs(a.data(), a.size(), b.data(), b.size());
   }
   Trim(a);
 }
@@ -173,13 +196,6 @@ inline std::uint64_t Digit(const Limb* p, std::size_t k, std::size_t n) noexcept
   const std::uint64_t lo = p[2 * k];
   return 2 * k + 1 < n ? lo | static_cast<std::uint64_t>(p[2 * k + 1]) << 32 : lo;
 }
-inline std::uint64_t Load64(const Limb* p) noexcept {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void Store64(Limb* p, std::uint64_t v) noexcept { std::memcpy(p, &v, sizeof v); }
-
 void MultiplyInto64(const Limb* ap, std::size_t na, const Limb* bp, std::size_t nb, Limb* rp) noexcept {
   __extension__ typedef unsigned __int128 U128;
   const std::size_t da = (na + 1) / 2, db = (nb + 1) / 2;

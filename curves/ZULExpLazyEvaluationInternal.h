@@ -15,6 +15,10 @@
 // stages' own flags are left set.  The interval stage runs inside a
 // ZULExpRounding guard, destroyed before anything else happens after it, so
 // the exact stage and the caller see the caller's rounding mode again.
+//
+// A thread running with flush-to-zero or denormals-are-zero (set by some
+// other code: the library never sets them) gets the exact stage directly:
+// subnormals would vanish from the filtered stages without a flag.
 #pragma once
 
 #include "numbers/ZULExpDynamic.h"
@@ -28,8 +32,8 @@ template <class F>
 inline ZULExpSign_t ZULExpLazyEvaluation(F& computation) {
   using zulexp_detail::FPBarrier;
   using zulexp_detail::FPEscape;
-  zulexp_detail::ClearFPFlags();
-  if (!computation.Overunderflow()) {
+  const bool ieee_subnormals = zulexp_detail::ClearFPFlags();
+  if (ieee_subnormals && !computation.Overunderflow()) {
     // The escape keeps the stage's loads, and so its arithmetic, after the
     // flags are cleared; the barrier on r keeps them before the flag test.
     FPEscape(&computation);

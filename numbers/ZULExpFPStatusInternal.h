@@ -31,7 +31,10 @@ inline void FPEscape(const void* object) noexcept {
 }
 
 // Step 1 of the status test: clear every exception flag of the thread.
-inline void ClearFPFlags() noexcept { ClearAllExcept(); }
+// Returns false when the thread flushes subnormals to zero (a caller's
+// setting the library never makes): the filtered stages cannot be trusted
+// then, and a cascade goes straight to the exact stage.
+inline bool ClearFPFlags() noexcept { return ClearAllExcept(); }
 
 // Step 2: did the stage leave the range in which its error bounds hold?
 inline bool OverUnderflowRaised() noexcept {

@@ -58,9 +58,14 @@ inline void SetRound(int mode) noexcept {
 // here fnclex clears the x87 exception flags (the denormal one included)
 // only when one is set, so every flag ends up as the C library leaves it
 // and the common case costs two reads and no write.
-inline void ClearAllExcept() noexcept {
+// Also reports whether SSE arithmetic is IEEE: false when the calling
+// thread runs with flush-to-zero (MXCSR bit 15) or denormals-are-zero (bit
+// 6), under which the filters' error bounds do not hold (a subnormal operand
+// reads as zero without any flag).
+inline bool ClearAllExcept() noexcept {
   unsigned int csr;
   asm volatile("stmxcsr %0" : "=m"(csr) : : "memory");
+  const bool ieee = (csr & 0x8040u) == 0;
   if (csr & FE_ALL_EXCEPT) {
     csr &= ~static_cast<unsigned int>(FE_ALL_EXCEPT);
     asm volatile("ldmxcsr %0" : : "m"(csr) : "memory");
@@ -68,6 +73,7 @@ inline void ClearAllExcept() noexcept {
   unsigned short sw;
   asm volatile("fnstsw %0" : "=a"(sw) : : "memory");
   if (sw & 0x3f) asm volatile("fnclex" : : : "memory");
+  return ieee;
 }
 
 // fetestexcept(excepts): the flags of either unit.
@@ -81,7 +87,11 @@ inline int TestExcept(int excepts) noexcept {
 #else
 inline int GetRound() noexcept { return std::fegetround(); }
 inline void SetRound(int mode) noexcept { std::fesetround(mode); }
-inline void ClearAllExcept() noexcept { std::feclearexcept(FE_ALL_EXCEPT); }
+// Without access to MXCSR the subnormal modes cannot be seen: assumed off.
+inline bool ClearAllExcept() noexcept {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  return true;
+}
 inline int TestExcept(int excepts) noexcept { return std::fetestexcept(excepts); }
 #endif
 

@@ -165,13 +165,16 @@ Float ZULExpDifference<Float>(double a, double b) {
 }
 
 Float Float::ExactDifference(double a, double b) {
-  if (a == 0.0) {
+  // Zeros are recognised by their bits, not by comparison: a caller running
+  // with denormals-are-zero would see a subnormal compare equal to 0.
+  const auto is_zero = [](double x) { return (std::bit_cast<std::uint64_t>(x) << 1) == 0; };
+  if (is_zero(a)) {
     Float r(b);
     r.mantissa_.FlipSign();
     r.rightClean();
     return r;
   }
-  if (b == 0.0) return Float(a);
+  if (is_zero(b)) return Float(a);
   const Fields fa = Decompose(a), fb = Decompose(b);
   const int e = fa.e < fb.e ? fa.e : fb.e;
   const int shift_a = fa.e - e, shift_b = fb.e - e;

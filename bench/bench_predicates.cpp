@@ -1,23 +1,30 @@
-// Speed of the adaptive predicates against naive double determinants, on
-// uniform random points (the first stage decides) and on nearly degenerate
-// points (points on a line, plane, circle or sphere, rounded: the adaptive
-// stages run).  The naive determinant is the same expression as the
-// predicate's first stage, without the error bound, called as an out-of-line
-// function exactly like the library's exported predicates; an inlined naive
-// loop is measured too, for reference.  After the run a table gives each
-// predicate's time per call as a ratio to the naive determinant.
-//
-// With -DZULEXP_BENCH_PEERS=ON and CGAL installed, CGAL's Epick kernel
-// predicates run on the same inputs.
-#include <benchmark/benchmark.h>
-
+// The adaptive predicates against their floor (a naive double determinant,
+// the same expression as the predicate's first stage without the error
+// bound, in a function the compiler cannot inline) and their peers, on the
+// same pre-generated inputs:
+//   random      uniform points in [-1, 1]^d: the first stage decides;
+//   ulp_off     points computed in floating point on a line, plane, circle or
+//               sphere through random points of [-1, 1]^d, then one
+//               coordinate moved by one or two ulps: the differences are
+//               inexact and the determinant is nonzero but tiny, so the
+//               adaptive stages run;
+//   degenerate  exactly collinear, coplanar, cocircular or cospherical points
+//               built exactly on the 2^-53 grid of [0.5, 1) (full 53-bit
+//               coordinates, exact differences, inexact products): the
+//               determinant is exactly zero and no floating-point filter can
+//               certify it.
+// Names are <predicate>/<implementation>/<input>; bench/report divides each
+// time by <predicate>/naive/<input> of the same run, and the program prints
+// the same ratios at the end.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "BenchRatios.h"
 #include "predicates/ZULExpShewchuk.h"
 
 #if ZULEXP_HAVE_CGAL
@@ -27,89 +34,176 @@
 namespace {
 
 using S = ZULExpShewchuk;
-constexpr int kSets = 4096;
+constexpr size_t kSets = 1024;  // a power of two
+enum Predicate { kOrient2d, kOrient3d, kInCircle, kInSphere };
+enum Input { kRandom, kUlpOff, kDegenerate };
+const char* const kPredicateNames[] = {"orient2d", "orient3d", "incircle", "insphere"};
+const char* const kInputNames[] = {"random", "ulp_off", "degenerate"};
+constexpr int kDim[] = {2, 3, 2, 3};
+constexpr int kPoints[] = {3, 4, 4, 5};
 
 // ---- inputs -------------------------------------------------------------------
 
-struct Inputs {
-  std::vector<double> p2;  // kSets * 4 points of 2 doubles
-  std::vector<double> p3;  // kSets * 5 points of 3 doubles
+class Gen {
+ public:
+  explicit Gen(uint64_t seed) : g_(seed) {}
+  double Uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(g_); }
+  int64_t Int(int64_t lo, int64_t hi) { return std::uniform_int_distribution<int64_t>(lo, hi)(g_); }
+  double Sign() { return Int(0, 1) ? 1.0 : -1.0; }
+  // A point of the 2^-53 grid in [lo, hi] (lo >= 0.5, hi < 1): a double with
+  // a full 53-bit significand.
+  double Grid(double lo, double hi) {
+    return std::ldexp(
+        static_cast<double>(Int(std::llround(std::ldexp(lo, 53)), std::llround(std::ldexp(hi, 53)))), -53);
+  }
+  // m 2^-53 with |m| <= 2^bits.
+  double Step(int bits) {
+    return std::ldexp(static_cast<double>(Int(-(int64_t{1} << bits), int64_t{1} << bits)), -53);
+  }
+  std::mt19937_64& engine() { return g_; }
+
+ private:
+  std::mt19937_64 g_;
 };
 
-Inputs MakeInputs(bool degenerate) {
-  std::mt19937_64 g(degenerate ? 2 : 1);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  Inputs in;
-  in.p2.resize(kSets * 8);
-  in.p3.resize(kSets * 15);
-  for (int s = 0; s < kSets; ++s) {
-    double* q = &in.p2[s * 8];
-    double* r = &in.p3[s * 15];
-    if (!degenerate) {
-      for (int i = 0; i < 8; ++i) q[i] = u(g);
-      for (int i = 0; i < 15; ++i) r[i] = u(g);
-      continue;
-    }
-    if (s % 2 == 0) {  // on a line / a plane
-      const double ax = u(g), ay = u(g), bx = u(g), by = u(g);
-      for (int k = 0; k < 4; ++k) {
-        const double t = 2.5 * u(g);
-        q[2 * k] = ax + t * (bx - ax);
-        q[2 * k + 1] = ay + t * (by - ay);
-      }
-      double o[3], v[3], w[3];
-      for (int k = 0; k < 3; ++k) o[k] = u(g), v[k] = u(g), w[k] = u(g);
-      for (int k = 0; k < 5; ++k) {
-        const double a = 2 * u(g), b = 2 * u(g);
-        for (int c = 0; c < 3; ++c) r[3 * k + c] = o[c] + a * v[c] + b * w[c];
-      }
-    } else {  // on a circle / a sphere
-      const double cx = u(g), cy = u(g), rad = 1.0 + u(g) * 0.5;
-      for (int k = 0; k < 4; ++k) {
-        const double t = 3.14159 * u(g);
-        q[2 * k] = cx + rad * std::cos(t);
-        q[2 * k + 1] = cy + rad * std::sin(t);
-      }
-      const double cz = u(g);
-      for (int k = 0; k < 5; ++k) {
-        const double th = 3.14159 * u(g), ph = std::acos(u(g));
-        r[3 * k] = cx + rad * std::sin(ph) * std::cos(th);
-        r[3 * k + 1] = cy + rad * std::sin(ph) * std::sin(th);
-        r[3 * k + 2] = cz + rad * std::cos(ph);
-      }
-    }
-  }
-  return in;
+double Ulps(double x, int k) {
+  for (int i = 0; i < (k < 0 ? -k : k); ++i) x = std::nextafter(x, k > 0 ? INFINITY : -INFINITY);
+  return x;
 }
 
-const Inputs& Random() {
-  static const Inputs in = MakeInputs(false);
-  return in;
+// Points in floating point on a line/plane/circle/sphere through random
+// points of [-1, 1]^d (rounded, hence within a few ulps of it).
+void OnRounded(Predicate p, Gen& g, double* out) {
+  const int d = kDim[p], n = kPoints[p];
+  if (p == kOrient2d || p == kOrient3d) {
+    double o[3], v[3], w[3];
+    for (int c = 0; c < d; ++c) o[c] = g.Uniform(-1, 1), v[c] = g.Uniform(-1, 1), w[c] = g.Uniform(-1, 1);
+    for (int k = 0; k < n; ++k) {
+      const double s = g.Uniform(-1, 1), t = d == 3 ? g.Uniform(-1, 1) : 0.0;
+      for (int c = 0; c < d; ++c) out[d * k + c] = o[c] + s * v[c] + t * w[c];
+    }
+    return;
+  }
+  double ctr[3];
+  for (int c = 0; c < d; ++c) ctr[c] = g.Uniform(-0.5, 0.5);
+  const double rad = g.Uniform(0.2, 0.5);
+  for (int k = 0; k < n; ++k) {
+    const double th = g.Uniform(0, 6.283185307179586), z = d == 3 ? g.Uniform(-1, 1) : 0.0;
+    const double rho = std::sqrt(1 - z * z);
+    out[d * k] = ctr[0] + rad * rho * std::cos(th);
+    out[d * k + 1] = ctr[1] + rad * rho * std::sin(th);
+    if (d == 3) out[d * k + 2] = ctr[2] + rad * z;
+  }
 }
-const Inputs& Degenerate() {
-  static const Inputs in = MakeInputs(true);
-  return in;
+
+constexpr int kTriples[][3] = {{3, 4, 5},    {5, 12, 13}, {8, 15, 17},  {7, 24, 25},
+                               {20, 21, 29}, {9, 40, 41}, {65, 72, 97}, {20, 99, 101}};
+constexpr int kQuadruples[][4] = {{1, 2, 2, 3},  {2, 3, 6, 7},  {1, 4, 8, 9},    {4, 4, 7, 9},
+                                  {2, 6, 9, 11}, {6, 6, 7, 11}, {2, 10, 11, 15}, {1, 12, 12, 17}};
+
+// Exactly degenerate points on the 2^-53 grid of [0.5, 1): every sum below
+// stays in [0.5, 1) and on the grid, so it is exact.
+void OnExact(Predicate p, Gen& g, double* out) {
+  const int d = kDim[p], n = kPoints[p];
+  double o[3];
+  for (int c = 0; c < d; ++c) o[c] = g.Grid(0.65, 0.85);
+  if (p == kOrient2d || p == kOrient3d) {
+    double v[3], w[3];
+    for (int c = 0; c < d; ++c) v[c] = g.Step(42), w[c] = g.Step(42);  // |v|, |w| < 2^-11
+    for (int k = 0; k < n; ++k) {
+      const double s = static_cast<double>(g.Int(-40, 40)),
+                   t = d == 3 ? static_cast<double>(g.Int(-40, 40)) : 0.0;
+      for (int c = 0; c < d; ++c) out[d * k + c] = o[c] + (s * v[c] + t * w[c]);
+    }
+    return;
+  }
+  // Signed permutations of a Pythagorean triple (a, b, c) or quadruple
+  // (a, b, c, e) scaled by h = m 2^-53, with the axis points (+-c h, 0) or
+  // (+-e h, 0, 0) and permutations: all on the circle or sphere of radius
+  // c h (e h) about o, the products m * entry exact below 2^53.
+  std::vector<std::vector<int>> cand;
+  int big;
+  if (d == 2) {
+    const int* t = kTriples[g.Int(0, 7)];
+    big = t[2];
+    for (int sw = 0; sw < 2; ++sw)
+      for (int sx : {-1, 1})
+        for (int sy : {-1, 1}) cand.push_back({sx * t[sw], sy * t[1 - sw]});
+    for (int s : {-1, 1}) cand.push_back({s * t[2], 0}), cand.push_back({0, s * t[2]});
+  } else {
+    const int* q = kQuadruples[g.Int(0, 7)];
+    big = q[3];
+    int perm[3] = {0, 1, 2};
+    do {
+      for (int sx : {-1, 1})
+        for (int sy : {-1, 1})
+          for (int sz : {-1, 1}) cand.push_back({sx * q[perm[0]], sy * q[perm[1]], sz * q[perm[2]]});
+    } while (std::next_permutation(perm, perm + 3));
+    for (int axis = 0; axis < 3; ++axis)
+      for (int s : {-1, 1}) {
+        std::vector<int> e(3, 0);
+        e[axis] = s * q[3];
+        cand.push_back(e);
+      }
+  }
+  std::sort(cand.begin(), cand.end());
+  cand.erase(std::unique(cand.begin(), cand.end()), cand.end());
+  std::shuffle(cand.begin(), cand.end(), g.engine());
+  const double h = std::ldexp(static_cast<double>(g.Int(int64_t{1} << 40, int64_t{1} << 45)), -53) / big;
+  const double hm = std::ldexp(std::floor(std::ldexp(h, 53)), -53);  // on the grid
+  for (int k = 0; k < n; ++k)
+    for (int c = 0; c < d; ++c) out[d * k + c] = o[c] + hm * cand[k][c];
+}
+
+std::vector<double> Make(Predicate p, Input in) {
+  Gen g(1000 * p + in + 1);
+  const int stride = kDim[p] * kPoints[p];
+  std::vector<double> v(kSets * stride);
+  for (size_t s = 0; s < kSets; ++s) {
+    double* q = &v[s * stride];
+    switch (in) {
+      case kRandom:
+        for (int i = 0; i < stride; ++i) q[i] = g.Uniform(-1, 1);
+        break;
+      case kUlpOff: {
+        OnRounded(p, g, q);
+        double& x = q[g.Int(0, stride - 1)];
+        x = Ulps(x, static_cast<int>(g.Int(1, 2) * g.Sign()));
+        break;
+      }
+      case kDegenerate:
+        OnExact(p, g, q);
+        break;
+    }
+  }
+  return v;
+}
+
+const std::vector<double>& Inputs(Predicate p, Input in) {
+  static std::vector<double> sets[4][3];
+  if (sets[p][in].empty()) sets[p][in] = Make(p, in);
+  return sets[p][in];
 }
 
 // ---- naive determinants (the predicates' first stages without the bound) ----
 
-inline double Orient2dInline(const double* pa, const double* pb, const double* pc) {
+using P = const double*;
+[[gnu::noinline]] double Orient2dNaive(P pa, P pb, P pc) {
   return (pa[0] - pc[0]) * (pb[1] - pc[1]) - (pa[1] - pc[1]) * (pb[0] - pc[0]);
 }
-inline double Orient3dInline(const double* pa, const double* pb, const double* pc, const double* pd) {
+[[gnu::noinline]] double Orient3dNaive(P pa, P pb, P pc, P pd) {
   const double adx = pa[0] - pd[0], bdx = pb[0] - pd[0], cdx = pc[0] - pd[0];
   const double ady = pa[1] - pd[1], bdy = pb[1] - pd[1], cdy = pc[1] - pd[1];
   const double adz = pa[2] - pd[2], bdz = pb[2] - pd[2], cdz = pc[2] - pd[2];
   return adz * (bdx * cdy - cdx * bdy) + bdz * (cdx * ady - adx * cdy) + cdz * (adx * bdy - bdx * ady);
 }
-inline double InCircleInline(const double* pa, const double* pb, const double* pc, const double* pd) {
+[[gnu::noinline]] double InCircleNaive(P pa, P pb, P pc, P pd) {
   const double adx = pa[0] - pd[0], ady = pa[1] - pd[1], bdx = pb[0] - pd[0];
   const double bdy = pb[1] - pd[1], cdx = pc[0] - pd[0], cdy = pc[1] - pd[1];
   const double alift = adx * adx + ady * ady, blift = bdx * bdx + bdy * bdy, clift = cdx * cdx + cdy * cdy;
   return alift * (bdx * cdy - cdx * bdy) + blift * (cdx * ady - adx * cdy) + clift * (adx * bdy - bdx * ady);
 }
-inline double InSphereInline(const double* pa, const double* pb, const double* pc, const double* pd,
-                             const double* pe) {
+[[gnu::noinline]] double InSphereNaive(P pa, P pb, P pc, P pd, P pe) {
   const double aex = pa[0] - pe[0], bex = pb[0] - pe[0], cex = pc[0] - pe[0], dex = pd[0] - pe[0];
   const double aey = pa[1] - pe[1], bey = pb[1] - pe[1], cey = pc[1] - pe[1], dey = pd[1] - pe[1];
   const double aez = pa[2] - pe[2], bez = pb[2] - pe[2], cez = pc[2] - pe[2], dez = pd[2] - pe[2];
@@ -121,160 +215,129 @@ inline double InSphereInline(const double* pa, const double* pb, const double* p
   const double clift = cex * cex + cey * cey + cez * cez, dlift = dex * dex + dey * dey + dez * dez;
   return (dlift * abc - clift * dab) + (blift * cda - alift * bcd);
 }
-[[gnu::noinline]] double Orient2dNaive(const double* a, const double* b, const double* c) {
-  return Orient2dInline(a, b, c);
-}
-[[gnu::noinline]] double Orient3dNaive(const double* a, const double* b, const double* c, const double* d) {
-  return Orient3dInline(a, b, c, d);
-}
-[[gnu::noinline]] double InCircleNaive(const double* a, const double* b, const double* c, const double* d) {
-  return InCircleInline(a, b, c, d);
-}
-[[gnu::noinline]] double InSphereNaive(const double* a, const double* b, const double* c, const double* d,
-                                       const double* e) {
-  return InSphereInline(a, b, c, d, e);
-}
 
-// ---- the benchmark loops ----------------------------------------------------------
+// ---- implementations: Run(point set) -> a value with the predicate's sign ----
 
-template <class F>
-void Run2D(benchmark::State& state, const Inputs& in, F f) {
-  for (auto _ : state) {
-    double sum = 0;
-    for (int s = 0; s < kSets; ++s) {
-      const double* q = &in.p2[s * 8];
-      sum += f(q, q + 2, q + 4, q + 6);
-    }
-    benchmark::DoNotOptimize(sum);
+struct Naive {
+  static double Orient2d(P q) { return Orient2dNaive(q, q + 2, q + 4); }
+  static double Orient3d(P q) { return Orient3dNaive(q, q + 3, q + 6, q + 9); }
+  static double InCircle(P q) { return InCircleNaive(q, q + 2, q + 4, q + 6); }
+  static double InSphere(P q) { return InSphereNaive(q, q + 3, q + 6, q + 9, q + 12); }
+};
+struct Adaptive {
+  static double Orient2d(P q) { return S::orient2d(q, q + 2, q + 4); }
+  static double Orient3d(P q) { return S::orient3d(q, q + 3, q + 6, q + 9); }
+  static double InCircle(P q) { return S::incircle(q, q + 2, q + 4, q + 6); }
+  static double InSphere(P q) { return S::insphere(q, q + 3, q + 6, q + 9, const_cast<double*>(q + 12)); }
+};
+struct Exact {
+  static double Orient2d(P q) { return S::orient2dexact(q, q + 2, q + 4); }
+  static double Orient3d(P q) { return S::orient3dexact(q, q + 3, q + 6, q + 9); }
+  static double InCircle(P q) { return S::incircleexact(q, q + 2, q + 4, q + 6); }
+  static double InSphere(P q) {
+    return S::insphereexact(q, q + 3, q + 6, q + 9, const_cast<double*>(q + 12));
   }
-  state.SetItemsProcessed(state.iterations() * kSets);
-}
-template <class F>
-void Run3D(benchmark::State& state, const Inputs& in, F f) {
-  for (auto _ : state) {
-    double sum = 0;
-    for (int s = 0; s < kSets; ++s) {
-      const double* r = &in.p3[s * 15];
-      sum += f(r, r + 3, r + 6, r + 9, r + 12);
-    }
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kSets);
+};
+
+template <class Impl, Predicate Pr>
+double Call(P q) {
+  if constexpr (Pr == kOrient2d) return Impl::Orient2d(q);
+  if constexpr (Pr == kOrient3d) return Impl::Orient3d(q);
+  if constexpr (Pr == kInCircle) return Impl::InCircle(q);
+  if constexpr (Pr == kInSphere) return Impl::InSphere(q);
 }
 
-#define ZULEXP_BENCH_BOTH(name, runner, expr)                                                            \
-  void BM_##name##_random(benchmark::State& st) { runner(st, Random(), expr); }                          \
-  void BM_##name##_degenerate(benchmark::State& st) { runner(st, Degenerate(), expr); }                  \
-  BENCHMARK(BM_##name##_random);                                                                         \
-  BENCHMARK(BM_##name##_degenerate)
-
-using P = const double*;
-ZULEXP_BENCH_BOTH(orient2d_naive_inline, Run2D, [](P a, P b, P c, P) { return Orient2dInline(a, b, c); });
-ZULEXP_BENCH_BOTH(orient2d_naive, Run2D, [](P a, P b, P c, P) { return Orient2dNaive(a, b, c); });
-ZULEXP_BENCH_BOTH(orient2d, Run2D, [](P a, P b, P c, P) { return S::orient2d(a, b, c); });
-ZULEXP_BENCH_BOTH(orient3d_naive_inline, Run3D, [](P a, P b, P c, P d, P) { return Orient3dInline(a, b, c, d); });
-ZULEXP_BENCH_BOTH(orient3d_naive, Run3D, [](P a, P b, P c, P d, P) { return Orient3dNaive(a, b, c, d); });
-ZULEXP_BENCH_BOTH(orient3d, Run3D, [](P a, P b, P c, P d, P) { return S::orient3d(a, b, c, d); });
-ZULEXP_BENCH_BOTH(incircle_naive_inline, Run2D, [](P a, P b, P c, P d) { return InCircleInline(a, b, c, d); });
-ZULEXP_BENCH_BOTH(incircle_naive, Run2D, [](P a, P b, P c, P d) { return InCircleNaive(a, b, c, d); });
-ZULEXP_BENCH_BOTH(incircle, Run2D, [](P a, P b, P c, P d) { return S::incircle(a, b, c, d); });
-ZULEXP_BENCH_BOTH(insphere_naive_inline, Run3D,
-                  [](P a, P b, P c, P d, P e) { return InSphereInline(a, b, c, d, e); });
-ZULEXP_BENCH_BOTH(insphere_naive, Run3D, [](P a, P b, P c, P d, P e) { return InSphereNaive(a, b, c, d, e); });
-ZULEXP_BENCH_BOTH(insphere, Run3D,
-                  [](P a, P b, P c, P d, P e) { return S::insphere(a, b, c, d, const_cast<double*>(e)); });
+template <class Impl, Predicate Pr>
+void BM(benchmark::State& state, Input in) {
+  const double* data = Inputs(Pr, in).data();
+  const size_t stride = static_cast<size_t>(kDim[Pr] * kPoints[Pr]);
+  size_t k = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(Call<Impl, Pr>(data + (k++ & (kSets - 1)) * stride));
+}
 
 #if ZULEXP_HAVE_CGAL
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
-struct CgalInputs {
-  std::vector<K::Point_2> p2;
-  std::vector<K::Point_3> p3;
-};
-CgalInputs ToCgal(const Inputs& in) {
-  CgalInputs c;
-  for (int i = 0; i < kSets * 4; ++i) c.p2.emplace_back(in.p2[2 * i], in.p2[2 * i + 1]);
-  for (int i = 0; i < kSets * 5; ++i) c.p3.emplace_back(in.p3[3 * i], in.p3[3 * i + 1], in.p3[3 * i + 2]);
-  return c;
-}
-template <class F>
-void RunCgal(benchmark::State& state, bool degenerate, F f) {
-  static const CgalInputs rnd = ToCgal(Random()), deg = ToCgal(Degenerate());
-  const CgalInputs& in = degenerate ? deg : rnd;
-  for (auto _ : state) {
-    int sum = 0;
-    for (int s = 0; s < kSets; ++s) sum += f(in, s);
-    benchmark::DoNotOptimize(sum);
-  }
-  state.SetItemsProcessed(state.iterations() * kSets);
-}
-#define ZULEXP_BENCH_CGAL(name, expr)                                                   \
-  void BM_##name##_cgal_epick_random(benchmark::State& st) { RunCgal(st, false, expr); }     \
-  void BM_##name##_cgal_epick_degenerate(benchmark::State& st) { RunCgal(st, true, expr); } \
-  BENCHMARK(BM_##name##_cgal_epick_random);                                              \
-  BENCHMARK(BM_##name##_cgal_epick_degenerate)
-ZULEXP_BENCH_CGAL(orient2d, [](const CgalInputs& c, int s) {
-  return int(CGAL::orientation(c.p2[4 * s], c.p2[4 * s + 1], c.p2[4 * s + 2]));
-});
-ZULEXP_BENCH_CGAL(orient3d, [](const CgalInputs& c, int s) {
-  return int(CGAL::orientation(c.p3[5 * s], c.p3[5 * s + 1], c.p3[5 * s + 2], c.p3[5 * s + 3]));
-});
-ZULEXP_BENCH_CGAL(incircle, [](const CgalInputs& c, int s) {
-  return int(CGAL::side_of_oriented_circle(c.p2[4 * s], c.p2[4 * s + 1], c.p2[4 * s + 2], c.p2[4 * s + 3]));
-});
-ZULEXP_BENCH_CGAL(insphere, [](const CgalInputs& c, int s) {
-  return int(CGAL::side_of_oriented_sphere(c.p3[5 * s], c.p3[5 * s + 1], c.p3[5 * s + 2], c.p3[5 * s + 3],
-                                           c.p3[5 * s + 4]));
-});
-#endif
-
-// Console output as usual, plus the time per item of every run for the
-// summary.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-        ns_[r.benchmark_name()] = r.GetAdjustedRealTime() / kSets;  // default unit: ns
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void PrintSummary() const {
-    std::printf("\nTime per call as a ratio to the naive double determinant (out-of-line call)\n");
-    std::printf("%-10s %-11s %9s %9s %9s %11s\n", "predicate", "input", "ns/call", "/naive", "/inline", "cgal/naive");
-    for (const char* p : {"orient2d", "orient3d", "incircle", "insphere"}) {
-      for (const char* in : {"random", "degenerate"}) {
-        const std::string suffix = std::string("_") + in;
-        const double t = Get("BM_" + std::string(p) + suffix);
-        const double naive = Get("BM_" + std::string(p) + "_naive" + suffix);
-        const double inl = Get("BM_" + std::string(p) + "_naive_inline" + suffix);
-        const double cgal = Get("BM_" + std::string(p) + "_cgal_epick" + suffix);
-        if (t <= 0 || naive <= 0) continue;
-        std::printf("%-10s %-11s %9.2f %9.2f %9.2f", p, in, t, t / naive, inl > 0 ? t / inl : 0.0);
-        if (cgal > 0) {
-          std::printf(" %11.2f", cgal / naive);
-        } else {
-          std::printf(" %11s", "-");
-        }
-        std::printf("\n");
+template <Predicate Pr>
+const std::vector<typename std::conditional_t<kDim[Pr] == 2, K::Point_2, K::Point_3>>& CgalInputs(Input in) {
+  using Pt = std::conditional_t<kDim[Pr] == 2, K::Point_2, K::Point_3>;
+  static std::vector<Pt> sets[3];
+  if (sets[in].empty()) {
+    const std::vector<double>& v = Inputs(Pr, in);
+    for (size_t i = 0; i < v.size(); i += kDim[Pr]) {
+      if constexpr (kDim[Pr] == 2) {
+        sets[in].emplace_back(v[i], v[i + 1]);
+      } else {
+        sets[in].emplace_back(v[i], v[i + 1], v[i + 2]);
       }
     }
   }
-
- private:
-  double Get(const std::string& name) const {
-    const auto it = ns_.find(name);
-    return it == ns_.end() ? -1.0 : it->second;
+  return sets[in];
+}
+template <Predicate Pr>
+void BMCgal(benchmark::State& state, Input in) {
+  const auto* pts = CgalInputs<Pr>(in).data();
+  const K k;
+  const auto orient2 = k.orientation_2_object();
+  const auto orient3 = k.orientation_3_object();
+  const auto circle = k.side_of_oriented_circle_2_object();
+  const auto sphere = k.side_of_oriented_sphere_3_object();
+  size_t i = 0;
+  for (auto _ : state) {
+    const auto* q = pts + (i++ & (kSets - 1)) * kPoints[Pr];
+    int r;
+    if constexpr (Pr == kOrient2d) r = static_cast<int>(orient2(q[0], q[1], q[2]));
+    if constexpr (Pr == kOrient3d) r = static_cast<int>(orient3(q[0], q[1], q[2], q[3]));
+    if constexpr (Pr == kInCircle) r = static_cast<int>(circle(q[0], q[1], q[2], q[3]));
+    if constexpr (Pr == kInSphere) r = static_cast<int>(sphere(q[0], q[1], q[2], q[3], q[4]));
+    benchmark::DoNotOptimize(r);
   }
-  std::map<std::string, double> ns_;
-};
+}
+#endif
+
+template <Predicate Pr>
+void RegisterPredicate() {
+  for (int in = 0; in < 3; ++in) {
+    const std::string suffix = std::string("/") + kInputNames[in];
+    const std::string name = kPredicateNames[Pr];
+    const Input input = static_cast<Input>(in);
+    benchmark::RegisterBenchmark((name + "/naive" + suffix).c_str(), BM<Naive, Pr>, input);
+    benchmark::RegisterBenchmark((name + "/ZULExpShewchuk" + suffix).c_str(), BM<Adaptive, Pr>, input);
+    benchmark::RegisterBenchmark((name + "/ZULExpShewchuk_exact" + suffix).c_str(), BM<Exact, Pr>, input);
+#if ZULEXP_HAVE_CGAL
+    benchmark::RegisterBenchmark((name + "/cgal_epick" + suffix).c_str(), BMCgal<Pr>, input);
+#endif
+  }
+}
 
 }  // namespace
 
+// The inputs are what they claim: the exact forms give 0 on every degenerate
+// set and nonzero on every ulp_off set.
+template <Predicate Pr>
+bool InputsAreAsClaimed() {
+  for (int in : {kUlpOff, kDegenerate}) {
+    const std::vector<double>& v = Inputs(Pr, static_cast<Input>(in));
+    const size_t stride = static_cast<size_t>(kDim[Pr] * kPoints[Pr]);
+    for (size_t s = 0; s < kSets; ++s)
+      if ((Call<Exact, Pr>(&v[s * stride]) == 0.0) != (in == kDegenerate)) {
+        std::fprintf(stderr, "%s/%s: set %zu is not as claimed\n", kPredicateNames[Pr], kInputNames[in], s);
+        return false;
+      }
+  }
+  return true;
+}
+
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintSummary();
-  benchmark::Shutdown();
-  return 0;
+  if (!(InputsAreAsClaimed<kOrient2d>() && InputsAreAsClaimed<kOrient3d>() &&
+        InputsAreAsClaimed<kInCircle>() && InputsAreAsClaimed<kInSphere>()))
+    return 1;
+  RegisterPredicate<kOrient2d>();
+  RegisterPredicate<kOrient3d>();
+  RegisterPredicate<kInCircle>();
+  RegisterPredicate<kInSphere>();
+  return zulexp_bench::RunWithRatios(argc, argv, [](zulexp_bench::RatioReporter& r) {
+    for (const char* p : kPredicateNames)
+      for (const char* impl : {"ZULExpShewchuk", "ZULExpShewchuk_exact", "cgal_epick"})
+        r.AddRatio(std::string(p) + "/" + impl, std::string(p) + "/naive");
+  });
 }

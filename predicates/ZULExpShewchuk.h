@@ -5,6 +5,17 @@
 
 #include "numbers/ZULExpExport.h"
 
+// 1 where the first stages below are compiled in line (see "First stage in
+// line"): g++ or clang on x86-64 with SSE2 double arithmetic and none of the
+// value-changing floating-point options.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__SSE2_MATH__) && defined(__FLT_EVAL_METHOD__) && \
+    __FLT_EVAL_METHOD__ == 0 && !defined(__FAST_MATH__) && !defined(__ASSOCIATIVE_MATH__) &&              \
+    !defined(__NO_SIGNED_ZEROS__) && !__FINITE_MATH_ONLY__
+#define ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE 1
+#else
+#define ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE 0
+#endif
+
 // ---------------------------------------------------------------------------
 // Expansions
 //
@@ -70,6 +81,21 @@
 // under directed rounding.  They use no global state: any number of threads
 // may call them at once.
 //
+// First stage in line.  The first stage of orient2d, orient3d, incircle and
+// insphere (the floating-point determinant and its a-priori error bound,
+// which decides almost every call) is defined in this header, so that it
+// costs the caller no call; only when it cannot decide does it call the
+// adaptive tail in the library.  It computes bit for bit what the library
+// would: on targets with FMA instructions every product is passed through an
+// empty asm before it is added, so a caller compiling with contraction
+// (-ffp-contract=fast, the g++ default in GNU modes) cannot fuse it, and the values, the stage decisions and
+// the results stay those of one rounding per operation.  (The sign would survive fusion anyway: a fused a*b -
+// c*d only drops the rounding of a*b, so its error is at most the bound's share for that product; but the
+// magnitude and the hand-over to the tail would differ from the library's.)  Flags that let the compiler
+// reassociate or ignore NaNs and signed zeros
+// (-ffast-math and its parts), x87 arithmetic and compilers other than
+// g++/clang on x86-64 get the out-of-line predicate instead.
+//
 // Stack.  The working expansions are fixed-size local arrays.  The exact
 // in-sphere test (insphereexact, which the adaptive insphere falls back to)
 // needs about 100 KB of stack, the other predicates far less (the in-circle
@@ -100,7 +126,7 @@ class ZULEXP_API ZULExpShewchuk {
   static int scale_expansion(int elen, double *e, double b, double *h);
   static int scale_expansion_zeroelim(int elen, const double *e, double b, double *h);
 
-  // ---- Orientation ----
+  // ---- Orientation (first stages in line, see the top of this file) ----
   // (pa - pc) x (pb - pd): the x component of pa - pc times the y component of
   // pb - pd, minus the converse.
   static double orient2d(const double *pa, const double *pb, const double *pc, const double *pd);
@@ -154,4 +180,182 @@ class ZULEXP_API ZULExpShewchuk {
     double n_[3];
     double m_[3];
   };
+
+ private:
+  // First-stage bounds (eps = 2^-53): the same doubles as the library's
+  // constants of the same role, (3 + 16 eps) eps, (7 + 56 eps) eps,
+  // (10 + 96 eps) eps and (16 + 224 eps) eps.
+  static constexpr double kCcwErrBoundA = 3.3306690738754716e-16;
+  static constexpr double kO3dErrBoundA = 7.771561172376103e-16;
+  static constexpr double kIccErrBoundA = 1.1102230246251577e-15;
+  static constexpr double kIspErrBoundA = 1.7763568394002532e-15;
+
+  // The whole predicate out of line (for callers whose flags exclude the
+  // inline first stage), and the adaptive tail that runs when the first
+  // stage cannot decide, given the first stage's detsum or permanent.
+  static double _Orient2d(const double *pa, const double *pb, const double *pc, const double *pd);
+  static double _Orient2dTail(const double *pa, const double *pb, const double *pc, const double *pd,
+                              double detsum);
+  static double _Orient3d(const double *pa, const double *pb, const double *pc, const double *pd,
+                          const double *pe, const double *pf);
+  static double _Orient3dTail(const double *pa, const double *pb, const double *pc, const double *pd,
+                              const double *pe, const double *pf, double permanent);
+  static double _InCircle(const double *pa, const double *pb, const double *pc, const double *pd);
+  static double _InCircleTail(const double *pa, const double *pb, const double *pc, const double *pd,
+                              double permanent);
+  static double _InSphere(const double *pa, const double *pb, const double *pc, const double *pd,
+                          const double *pe);
+  static double _InSphereTail(const double *pa, const double *pb, const double *pc, const double *pd,
+                              const double *pe, double permanent);
+
+#if ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE
+  // x as the rounded double it is: opaque to the optimiser, so that no
+  // caller flag can fuse the product it holds with a later sum.
+  // Only needed where the target has fused multiply-add (__FP_FAST_FMA):
+  // elsewhere nothing can be fused, and the empty asm would cost the caller
+  // vectorisation and registers.  (A caller that turns FMA on for a single
+  // function with a target attribute and inlines these predicates there is
+  // not covered; it gets the right sign, see above, but may see another
+  // magnitude.)
+  static double _Rounded(double x) {
+#ifdef __FP_FAST_FMA
+    asm("" : "+x"(x));
+#endif
+    return x;
+  }
+  static double _Abs(double x) { return __builtin_fabs(x); }
+#endif
 };
+
+// ---- First stages -----------------------------------------------------------
+// Each is the published first stage; the comments of the library's
+// implementation (ZULExpShewchukOrient.cpp etc.) give the bounds.  Inline
+// definitions differ between translation units compiled with and without the
+// inline first stage, and the linker keeps one of them; both compute the same
+// results, so whichever it keeps is correct for every caller.
+
+inline double ZULExpShewchuk::orient2d(const double *pa, const double *pb, const double *pc,
+                                       const double *pd) {
+#if ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE
+  const double detleft = _Rounded((pa[0] - pc[0]) * (pb[1] - pd[1]));
+  const double detright = _Rounded((pa[1] - pc[1]) * (pb[0] - pd[0]));
+  const double det = detleft - detright;
+  const double detsum = _Abs(detleft) + _Abs(detright);
+  // One almost always taken branch; products of opposite signs (no
+  // cancellation) pass it too.  A zero or NaN detleft returns det.
+  if (__builtin_expect(_Abs(det) >= kCcwErrBoundA * detsum, 1)) return det;
+  if (!(detleft > 0.0) && !(detleft < 0.0)) return det;
+  return _Orient2dTail(pa, pb, pc, pd, detsum);
+#else
+  return _Orient2d(pa, pb, pc, pd);
+#endif
+}
+
+inline double ZULExpShewchuk::orient2d(const double *pa, const double *pb, const double *pc) {
+  return orient2d(pa, pb, pc, pc);
+}
+
+inline double ZULExpShewchuk::orient3d(const double *pa, const double *pb, const double *pc, const double *pd,
+                                       const double *pe, const double *pf) {
+#if ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE
+  const double adx = pa[0] - pd[0], ady = pa[1] - pd[1], adz = pa[2] - pd[2];
+  const double bdx = pb[0] - pe[0], bdy = pb[1] - pe[1], bdz = pb[2] - pe[2];
+  const double cdx = pc[0] - pf[0], cdy = pc[1] - pf[1], cdz = pc[2] - pf[2];
+  const double bdxcdy = _Rounded(bdx * cdy), cdxbdy = _Rounded(cdx * bdy);
+  const double cdxady = _Rounded(cdx * ady), adxcdy = _Rounded(adx * cdy);
+  const double adxbdy = _Rounded(adx * bdy), bdxady = _Rounded(bdx * ady);
+  const double det = _Rounded(adz * (bdxcdy - cdxbdy)) + _Rounded(bdz * (cdxady - adxcdy)) +
+                     _Rounded(cdz * (adxbdy - bdxady));
+  const double permanent = _Rounded((_Abs(bdxcdy) + _Abs(cdxbdy)) * _Abs(adz)) +
+                           _Rounded((_Abs(cdxady) + _Abs(adxcdy)) * _Abs(bdz)) +
+                           _Rounded((_Abs(adxbdy) + _Abs(bdxady)) * _Abs(cdz));
+  if (__builtin_expect(_Abs(det) > kO3dErrBoundA * permanent, 1)) return det;
+  return _Orient3dTail(pa, pb, pc, pd, pe, pf, permanent);
+#else
+  return _Orient3d(pa, pb, pc, pd, pe, pf);
+#endif
+}
+
+inline double ZULExpShewchuk::orient3d(const double *pa, const double *pb, const double *pc,
+                                       const double *pd) {
+  return orient3d(pa, pb, pc, pd, pd, pd);
+}
+
+inline double ZULExpShewchuk::incircle(const double *pa, const double *pb, const double *pc,
+                                       const double *pd) {
+#if ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE
+  const double adx = pa[0] - pd[0], bdx = pb[0] - pd[0], cdx = pc[0] - pd[0];
+  const double ady = pa[1] - pd[1], bdy = pb[1] - pd[1], cdy = pc[1] - pd[1];
+  const double bdxcdy = _Rounded(bdx * cdy), cdxbdy = _Rounded(cdx * bdy);
+  const double alift = _Rounded(adx * adx) + _Rounded(ady * ady);
+  const double cdxady = _Rounded(cdx * ady), adxcdy = _Rounded(adx * cdy);
+  const double blift = _Rounded(bdx * bdx) + _Rounded(bdy * bdy);
+  const double adxbdy = _Rounded(adx * bdy), bdxady = _Rounded(bdx * ady);
+  const double clift = _Rounded(cdx * cdx) + _Rounded(cdy * cdy);
+  const double det = _Rounded(alift * (bdxcdy - cdxbdy)) + _Rounded(blift * (cdxady - adxcdy)) +
+                     _Rounded(clift * (adxbdy - bdxady));
+  const double permanent = _Rounded((_Abs(bdxcdy) + _Abs(cdxbdy)) * alift) +
+                           _Rounded((_Abs(cdxady) + _Abs(adxcdy)) * blift) +
+                           _Rounded((_Abs(adxbdy) + _Abs(bdxady)) * clift);
+  if (__builtin_expect(_Abs(det) > kIccErrBoundA * permanent, 1)) return det;
+  return _InCircleTail(pa, pb, pc, pd, permanent);
+#else
+  return _InCircle(pa, pb, pc, pd);
+#endif
+}
+
+inline double ZULExpShewchuk::insphere(const double *pa, const double *pb, const double *pc, const double *pd,
+                                       double *pe) {
+#if ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE
+  const double aex = pa[0] - pe[0], bex = pb[0] - pe[0], cex = pc[0] - pe[0], dex = pd[0] - pe[0];
+  const double aey = pa[1] - pe[1], bey = pb[1] - pe[1], cey = pc[1] - pe[1], dey = pd[1] - pe[1];
+  const double aez = pa[2] - pe[2], bez = pb[2] - pe[2], cez = pc[2] - pe[2], dez = pd[2] - pe[2];
+  const double aexbey = _Rounded(aex * bey), bexaey = _Rounded(bex * aey);
+  const double bexcey = _Rounded(bex * cey), cexbey = _Rounded(cex * bey);
+  const double cexdey = _Rounded(cex * dey), dexcey = _Rounded(dex * cey);
+  const double dexaey = _Rounded(dex * aey), aexdey = _Rounded(aex * dey);
+  const double aexcey = _Rounded(aex * cey), cexaey = _Rounded(cex * aey);
+  const double bexdey = _Rounded(bex * dey), dexbey = _Rounded(dex * bey);
+  const double ab = aexbey - bexaey, bc = bexcey - cexbey, cd = cexdey - dexcey;
+  const double da = dexaey - aexdey, ac = aexcey - cexaey, bd = bexdey - dexbey;
+  const double abc = _Rounded(aez * bc) - _Rounded(bez * ac) + _Rounded(cez * ab);
+  const double bcd = _Rounded(bez * cd) - _Rounded(cez * bd) + _Rounded(dez * bc);
+  const double cda = _Rounded(cez * da) + _Rounded(dez * ac) + _Rounded(aez * cd);
+  const double dab = _Rounded(dez * ab) + _Rounded(aez * bd) + _Rounded(bez * da);
+  const double alift = _Rounded(aex * aex) + _Rounded(aey * aey) + _Rounded(aez * aez);
+  const double blift = _Rounded(bex * bex) + _Rounded(bey * bey) + _Rounded(bez * bez);
+  const double clift = _Rounded(cex * cex) + _Rounded(cey * cey) + _Rounded(cez * cez);
+  const double dlift = _Rounded(dex * dex) + _Rounded(dey * dey) + _Rounded(dez * dez);
+  const double det =
+      (_Rounded(dlift * abc) - _Rounded(clift * dab)) + (_Rounded(blift * cda) - _Rounded(alift * bcd));
+  // A cheaper test first, sufficient for the one below: with L the largest
+  // lift, every |x y| product is at most L and every |z| at most sqrt(L)
+  // (up to the few roundings of the lifts), so the permanent is at most
+  // 6 L sqrt(L) (alift + blift + clift + dlift); the factor 6.001 covers the
+  // roundings of both sides (a relative 1e-14 at most) with room to spare.
+  // It accepts only where the permanent test accepts (fl(A x) is monotonic
+  // in x), so it changes no result, and it needs a tenth of the work.
+  // L >= 2^-300 keeps every quantity of the bound a normal number; an
+  // infinite or NaN bound fails it and leaves the decision to the full test.
+  const double lab = alift > blift ? alift : blift, lcd = clift > dlift ? clift : dlift;
+  const double lmax = lab > lcd ? lab : lcd;
+  if (__builtin_expect(lmax >= 0x1p-300, 1)) {
+    const double bound =
+        _Rounded(6.001 * (((alift + blift) + clift) + dlift)) * _Rounded(lmax * __builtin_sqrt(lmax));
+    if (__builtin_expect(_Abs(det) > kIspErrBoundA * bound, 1)) return det;
+  }
+  const double aezp = _Abs(aez), bezp = _Abs(bez), cezp = _Abs(cez), dezp = _Abs(dez);
+  const double abp = _Abs(aexbey) + _Abs(bexaey), bcp = _Abs(bexcey) + _Abs(cexbey);
+  const double cdp = _Abs(cexdey) + _Abs(dexcey), dap = _Abs(dexaey) + _Abs(aexdey);
+  const double acp = _Abs(aexcey) + _Abs(cexaey), bdp = _Abs(bexdey) + _Abs(dexbey);
+  const double permanent =
+      _Rounded((_Rounded(cdp * bezp) + _Rounded(bdp * cezp) + _Rounded(bcp * dezp)) * alift) +
+      _Rounded((_Rounded(dap * cezp) + _Rounded(acp * dezp) + _Rounded(cdp * aezp)) * blift) +
+      _Rounded((_Rounded(abp * dezp) + _Rounded(bdp * aezp) + _Rounded(dap * bezp)) * clift) +
+      _Rounded((_Rounded(bcp * aezp) + _Rounded(acp * bezp) + _Rounded(abp * cezp)) * dlift);
+  if (__builtin_expect(_Abs(det) > kIspErrBoundA * permanent, 1)) return det;
+  return _InSphereTail(pa, pb, pc, pd, pe, permanent);
+#else
+  return _InSphere(pa, pb, pc, pd, pe);
+#endif
+}

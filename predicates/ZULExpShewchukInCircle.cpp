@@ -72,7 +72,8 @@ void AddFirstOrder(ExpansionAccumulator& fin, const Row2& p, const Row2& q, cons
 // The quadratic minor terms that pair a y tail of p with an x tail belong to
 // the other points' calls, so every term of the determinant is added once.
 void AddHigherOrder(ExpansionAccumulator& fin, const Row2& p, const Row2& q, const Row2& r, const double* qq,
-                    const double* rr, const double* pxt_qr, int pxt_qrlen, const double* pyt_qr, int pyt_qrlen) {
+                    const double* rr, const double* pxt_qr, int pxt_qrlen, const double* pyt_qr,
+                    int pyt_qrlen) {
   double qrt[8], qrtt[4];
   int qrtlen, qrttlen;
   if (q.HasTail() || r.HasTail()) {
@@ -193,7 +194,9 @@ void ExactLift(double x, double y, double* out) {
 
 }  // namespace
 
-double ZULExpShewchuk::incircle(const double* pa, const double* pb, const double* pc, const double* pd) {
+// The public incircle is defined in the header (its first stage in line);
+// this is the whole predicate out of line, with the same first stage.
+double ZULExpShewchuk::_InCircle(const double* pa, const double* pb, const double* pc, const double* pd) {
   const double adx = pa[0] - pd[0], bdx = pb[0] - pd[0], cdx = pc[0] - pd[0];
   const double ady = pa[1] - pd[1], bdy = pb[1] - pd[1], cdy = pc[1] - pd[1];
   const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
@@ -207,6 +210,11 @@ double ZULExpShewchuk::incircle(const double* pa, const double* pb, const double
                            (Abs(adxbdy) + Abs(bdxady)) * clift;
   if (Abs(det) > kIccErrBoundA * permanent) [[likely]]  // det > bound || -det > bound
     return det;
+  return InCircleAdapt(pa, pb, pc, pd, permanent);
+}
+
+double ZULExpShewchuk::_InCircleTail(const double* pa, const double* pb, const double* pc, const double* pd,
+                                     double permanent) {
   return InCircleAdapt(pa, pb, pc, pd, permanent);
 }
 

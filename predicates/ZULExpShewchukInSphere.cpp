@@ -58,8 +58,8 @@ struct Row3 {
 // Stage B: the estimate of the exact determinant of the rounded differences,
 // given their exact xy minors.
 [[gnu::noinline]] double InSphereStageB(const Row3& a, const Row3& b, const Row3& c, const Row3& d,
-                                        const double* ab, const double* bc, const double* cd, const double* da,
-                                        const double* ac, const double* bd) {
+                                        const double* ab, const double* bc, const double* cd,
+                                        const double* da, const double* ac, const double* bd) {
   double tri[24], det1[288], det2[288], abdet[576], cddet[576], fin[1152];
   // -|a|^2 bcd + |b|^2 cda
   int len = ThreeScaled(cd, b.z, bd, -c.z, bc, d.z, tri);
@@ -148,10 +148,14 @@ struct Row3 {
   double errbound = kIspErrBoundB * permanent;
   if (det >= errbound || -det >= errbound) return det;
 
-  const Row3 at{TwoDiffTail(pa[0], pe[0], a.x), TwoDiffTail(pa[1], pe[1], a.y), TwoDiffTail(pa[2], pe[2], a.z)};
-  const Row3 bt{TwoDiffTail(pb[0], pe[0], b.x), TwoDiffTail(pb[1], pe[1], b.y), TwoDiffTail(pb[2], pe[2], b.z)};
-  const Row3 ct{TwoDiffTail(pc[0], pe[0], c.x), TwoDiffTail(pc[1], pe[1], c.y), TwoDiffTail(pc[2], pe[2], c.z)};
-  const Row3 dt{TwoDiffTail(pd[0], pe[0], d.x), TwoDiffTail(pd[1], pe[1], d.y), TwoDiffTail(pd[2], pe[2], d.z)};
+  const Row3 at{TwoDiffTail(pa[0], pe[0], a.x), TwoDiffTail(pa[1], pe[1], a.y),
+                TwoDiffTail(pa[2], pe[2], a.z)};
+  const Row3 bt{TwoDiffTail(pb[0], pe[0], b.x), TwoDiffTail(pb[1], pe[1], b.y),
+                TwoDiffTail(pb[2], pe[2], b.z)};
+  const Row3 ct{TwoDiffTail(pc[0], pe[0], c.x), TwoDiffTail(pc[1], pe[1], c.y),
+                TwoDiffTail(pc[2], pe[2], c.z)};
+  const Row3 dt{TwoDiffTail(pd[0], pe[0], d.x), TwoDiffTail(pd[1], pe[1], d.y),
+                TwoDiffTail(pd[2], pe[2], d.z)};
   if (at.x == 0.0 && at.y == 0.0 && at.z == 0.0 && bt.x == 0.0 && bt.y == 0.0 && bt.z == 0.0 && ct.x == 0.0 &&
       ct.y == 0.0 && ct.z == 0.0 && dt.x == 0.0 && dt.y == 0.0 && dt.z == 0.0)
     return det;
@@ -184,8 +188,10 @@ struct Row3 {
 
 }  // namespace
 
-double ZULExpShewchuk::insphere(const double* pa, const double* pb, const double* pc, const double* pd,
-                                double* pe) {
+// The public insphere is defined in the header (its first stage in line);
+// this is the whole predicate out of line, with the same first stage.
+double ZULExpShewchuk::_InSphere(const double* pa, const double* pb, const double* pc, const double* pd,
+                                 const double* pe) {
   const double aex = pa[0] - pe[0], bex = pb[0] - pe[0], cex = pc[0] - pe[0], dex = pd[0] - pe[0];
   const double aey = pa[1] - pe[1], bey = pb[1] - pe[1], cey = pc[1] - pe[1], dey = pd[1] - pe[1];
   const double aez = pa[2] - pe[2], bez = pb[2] - pe[2], cez = pc[2] - pe[2], dez = pd[2] - pe[2];
@@ -214,12 +220,16 @@ double ZULExpShewchuk::insphere(const double* pa, const double* pb, const double
   const double abp = Abs(aexbey) + Abs(bexaey), bcp = Abs(bexcey) + Abs(cexbey);
   const double cdp = Abs(cexdey) + Abs(dexcey), dap = Abs(dexaey) + Abs(aexdey);
   const double acp = Abs(aexcey) + Abs(cexaey), bdp = Abs(bexdey) + Abs(dexbey);
-  const double permanent = (cdp * bezp + bdp * cezp + bcp * dezp) * alift +
-                           (dap * cezp + acp * dezp + cdp * aezp) * blift +
-                           (abp * dezp + bdp * aezp + dap * bezp) * clift +
-                           (bcp * aezp + acp * bezp + abp * cezp) * dlift;
+  const double permanent =
+      (cdp * bezp + bdp * cezp + bcp * dezp) * alift + (dap * cezp + acp * dezp + cdp * aezp) * blift +
+      (abp * dezp + bdp * aezp + dap * bezp) * clift + (bcp * aezp + acp * bezp + abp * cezp) * dlift;
   if (Abs(det) > kIspErrBoundA * permanent) [[likely]]  // det > bound || -det > bound
     return det;
+  return InSphereAdapt(pa, pb, pc, pd, pe, permanent);
+}
+
+double ZULExpShewchuk::_InSphereTail(const double* pa, const double* pb, const double* pc, const double* pd,
+                                     const double* pe, double permanent) {
   return InSphereAdapt(pa, pb, pc, pd, pe, permanent);
 }
 

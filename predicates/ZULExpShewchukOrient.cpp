@@ -22,8 +22,8 @@ namespace {
 // ---- orient2d ---------------------------------------------------------------
 
 // Rows a = pa - pc and b = pb - pd; detsum = |a.x b.y| + |a.y b.x| (rounded).
-[[gnu::noinline]] double Orient2dAdapt(const double* pa, const double* pb, const double* pc,
-                                        const double* pd, double detsum) {
+[[gnu::noinline]] double Orient2dAdapt(const double* pa, const double* pb, const double* pc, const double* pd,
+                                       double detsum) {
   const double acx = pa[0] - pc[0];
   const double acy = pa[1] - pc[1];
   const double bdx = pb[0] - pd[0];
@@ -112,9 +112,8 @@ inline void AddTwoOneProduct(ExpansionAccumulator& fin, double x1, double x0, do
 
 // Rows a = pa - pd, b = pb - pe, c = pc - pf; det = a.z (b x c)_z-minor +
 // b.z (c x a) + c.z (a x b) with the xy minors bc, ca, ab.
-[[gnu::noinline]] double Orient3dAdapt(const double* pa, const double* pb, const double* pc,
-                                        const double* pd, const double* pe, const double* pf,
-                                        double permanent) {
+[[gnu::noinline]] double Orient3dAdapt(const double* pa, const double* pb, const double* pc, const double* pd,
+                                       const double* pe, const double* pf, double permanent) {
   const double adx = pa[0] - pd[0], ady = pa[1] - pd[1], adz = pa[2] - pd[2];
   const double bdx = pb[0] - pe[0], bdy = pb[1] - pe[1], bdz = pb[2] - pe[2];
   const double cdx = pc[0] - pf[0], cdy = pc[1] - pf[1], cdz = pc[2] - pf[2];
@@ -258,7 +257,9 @@ inline void AddTwoOneProduct(ExpansionAccumulator& fin, double x1, double x0, do
 // ---- exact forms ------------------------------------------------------------
 
 // x_p y_q - x_q y_p exactly, from raw coordinates.
-inline void PairMinor(const double* p, const double* q, double* out) { ExactCross(p[0], q[1], q[0], p[1], out); }
+inline void PairMinor(const double* p, const double* q, double* out) {
+  ExactCross(p[0], q[1], q[0], p[1], out);
+}
 
 inline void Negate(int len, double* e) {
   for (int i = 0; i < len; ++i) e[i] = -e[i];
@@ -266,12 +267,22 @@ inline void Negate(int len, double* e) {
 
 }  // namespace
 
-double ZULExpShewchuk::orient2d(const double* pa, const double* pb, const double* pc, const double* pd) {
+// The public orient2d and orient3d are defined in the header (their first
+// stage in line); these are the out-of-line whole predicates and tails it
+// calls.  Orient2dImpl and Orient3dImpl are the same first stages as the
+// header's, compiled with the library's flags.
+double ZULExpShewchuk::_Orient2d(const double* pa, const double* pb, const double* pc, const double* pd) {
+  // The header's copies of the first-stage bounds are the library's.
+  static_assert(kCcwErrBoundA == zulexp_shewchuk::kCcwErrBoundA);
+  static_assert(kO3dErrBoundA == zulexp_shewchuk::kO3dErrBoundA);
+  static_assert(kIccErrBoundA == zulexp_shewchuk::kIccErrBoundA);
+  static_assert(kIspErrBoundA == zulexp_shewchuk::kIspErrBoundA);
   return Orient2dImpl(pa, pb, pc, pd);
 }
 
-double ZULExpShewchuk::orient2d(const double* pa, const double* pb, const double* pc) {
-  return Orient2dImpl(pa, pb, pc, pc);
+double ZULExpShewchuk::_Orient2dTail(const double* pa, const double* pb, const double* pc, const double* pd,
+                                     double detsum) {
+  return Orient2dAdapt(pa, pb, pc, pd, detsum);
 }
 
 double ZULExpShewchuk::orient2dexact(const double* pa, const double* pb, const double* pc) {
@@ -286,13 +297,14 @@ double ZULExpShewchuk::orient2dexact(const double* pa, const double* pb, const d
   return w[wlen - 1];
 }
 
-double ZULExpShewchuk::orient3d(const double* pa, const double* pb, const double* pc, const double* pd,
-                                const double* pe, const double* pf) {
+double ZULExpShewchuk::_Orient3d(const double* pa, const double* pb, const double* pc, const double* pd,
+                                 const double* pe, const double* pf) {
   return Orient3dImpl(pa, pb, pc, pd, pe, pf);
 }
 
-double ZULExpShewchuk::orient3d(const double* pa, const double* pb, const double* pc, const double* pd) {
-  return Orient3dImpl(pa, pb, pc, pd, pd, pd);
+double ZULExpShewchuk::_Orient3dTail(const double* pa, const double* pb, const double* pc, const double* pd,
+                                     const double* pe, const double* pf, double permanent) {
+  return Orient3dAdapt(pa, pb, pc, pd, pe, pf, permanent);
 }
 
 double ZULExpShewchuk::orient3dexact(const double* pa, const double* pb, const double* pc, const double* pd) {

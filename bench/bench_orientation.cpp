@@ -7,8 +7,8 @@
 //   ulp_off      points one or two ulps off a line: mostly exact stage;
 //   grid         (0.5 + i 2^-53, 0.5 + j 2^-53) against (12, 12), (24, 24);
 //   collinear    exactly collinear points with inexact differences.
-// Names are orient2d/<implementation>/<input>; bench/report divides each
-// time by orient2d/naive/<input> of the same run.
+// Names are orientation/<implementation>/<input>; bench/report divides each
+// time by orientation/naive/<input> of the same run.
 #include <ZULMathExactPredicates.h>
 
 #include <cmath>
@@ -139,7 +139,7 @@ const char* const kFamilies[] = {"random", "lattice", "ulp_off", "grid", "collin
 
 template <class Impl, int... F>
 void RegisterAll(const char* impl, std::integer_sequence<int, F...>) {
-  (benchmark::RegisterBenchmark((std::string("orient2d/") + impl + "/" + kFamilies[F]).c_str(), BM<Impl, F>), ...);
+  (benchmark::RegisterBenchmark((std::string("orientation/") + impl + "/" + kFamilies[F]).c_str(), BM<Impl, F>), ...);
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   return zulexp_bench::RunWithRatios(argc, argv, [](zulexp_bench::RatioReporter& r) {
     for (const char* impl : {"ZULExpOrientation", "ZULExpOrientation_exact_stage", "cgal_epick",
                              "cgal_interval_filtered", "mpq_class"}) {
-      r.AddRatio(std::string("orient2d/") + impl, "orient2d/naive");
+      r.AddRatio(std::string("orientation/") + impl, "orient2d/naive");
     }
   });
 }

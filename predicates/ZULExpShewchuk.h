@@ -3,6 +3,10 @@
 // Floating-Point Arithmetic and Fast Robust Geometric Predicates", 1997).
 #pragma once
 
+// Default visibility for an inline member, which the library build would
+// otherwise hide (inline functions are hidden there by default).
+#define ZULEXP_INLINE_API __attribute__((visibility("default")))
+
 #include "numbers/ZULExpExport.h"
 
 // 1 where the first stages below are compiled in line (see "First stage in
@@ -127,27 +131,30 @@ class ZULEXP_API ZULExpShewchuk {
   static int scale_expansion_zeroelim(int elen, const double *e, double b, double *h);
 
   // ---- Orientation (first stages in line, see the top of this file) ----
+  // The predicates defined in line below are also compiled into the library
+  // and exported (ZULEXP_INLINE_API), so that code linking to their symbols
+  // finds them.
   // (pa - pc) x (pb - pd): the x component of pa - pc times the y component of
   // pb - pd, minus the converse.
-  static double orient2d(const double *pa, const double *pb, const double *pc, const double *pd);
+  ZULEXP_INLINE_API static double orient2d(const double *pa, const double *pb, const double *pc, const double *pd);
   // (pa - pc) x (pb - pc): positive when pa, pb, pc are counterclockwise.
-  static double orient2d(const double *pa, const double *pb, const double *pc);
+  ZULEXP_INLINE_API static double orient2d(const double *pa, const double *pb, const double *pc);
   // The same value as orient2d(pa, pb, pc), always evaluated exactly.
   static double orient2dexact(const double *pa, const double *pb, const double *pc);
   // det(pa - pd, pb - pe, pc - pf) = a . (b x c).
-  static double orient3d(const double *pa, const double *pb, const double *pc, const double *pd,
+  ZULEXP_INLINE_API static double orient3d(const double *pa, const double *pb, const double *pc, const double *pd,
                          const double *pe, const double *pf);
   // det(pa - pd, pb - pd, pc - pd): positive when pd is below the plane
   // through pa, pb, pc (see the convention above).
-  static double orient3d(const double *pa, const double *pb, const double *pc, const double *pd);
+  ZULEXP_INLINE_API static double orient3d(const double *pa, const double *pb, const double *pc, const double *pd);
   // The same value as orient3d(pa, pb, pc, pd), always evaluated exactly.
   static double orient3dexact(const double *pa, const double *pb, const double *pc, const double *pd);
 
   // ---- In-circle and in-sphere ----
-  static double incircle(const double *pa, const double *pb, const double *pc, const double *pd);
+  ZULEXP_INLINE_API static double incircle(const double *pa, const double *pb, const double *pc, const double *pd);
   static double incircleexact(const double *pa, const double *pb, const double *pc, const double *pd);
   // pe is read only (declared non-const for compatibility).
-  static double insphere(const double *pa, const double *pb, const double *pc, const double *pd, double *pe);
+  ZULEXP_INLINE_API static double insphere(const double *pa, const double *pb, const double *pc, const double *pd, double *pe);
   static double insphereexact(const double *pa, const double *pb, const double *pc, const double *pd,
                               double *pe);
 

@@ -376,3 +376,26 @@ double ZULExpShewchuk::VectorOrient3d::operator()(const double* pc, const double
     return r;
   return -Orient3dAdapt(pa_, pb_, pc, pd1_, pd2_, pe, permanent);
 }
+
+// The in-line predicates of the header, emitted here as exported functions:
+// taking their addresses makes this translation unit compile them, and
+// `used` keeps the table through link-time optimisation.
+namespace {
+using Orient2d4 = double (*)(const double*, const double*, const double*, const double*);
+using Orient2d3 = double (*)(const double*, const double*, const double*);
+using Orient3d6 = double (*)(const double*, const double*, const double*, const double*, const double*,
+                             const double*);
+using Orient3d4 = double (*)(const double*, const double*, const double*, const double*);
+using InSphere = double (*)(const double*, const double*, const double*, const double*, double*);
+struct InlinePredicates {
+  Orient2d4 orient2d4;
+  Orient2d3 orient2d3;
+  Orient3d6 orient3d6;
+  Orient3d4 orient3d4;
+  Orient3d4 incircle;
+  InSphere insphere;
+};
+__attribute__((used)) const InlinePredicates kExportedInlinePredicates = {
+    &ZULExpShewchuk::orient2d, &ZULExpShewchuk::orient2d, &ZULExpShewchuk::orient3d,
+    &ZULExpShewchuk::orient3d, &ZULExpShewchuk::incircle, &ZULExpShewchuk::insphere};
+}  // namespace

@@ -17,6 +17,11 @@ for want in VELDAN_TEMBA_INTERNAL_ZULMathExactPredicates "ZULExpRounding::ResetO
             "ZULExpArc2D::kType" "ZULExpArc2D::kNbInputPoints" "ZULExpSegment2D::ComputeBoundingBox() const" \
             "ToDouble(bool, double, ZULExpQuadraticNumber<ZULExpFloatRingExtensionTS> const&)" \
             "ZULExpShewchuk::orient2d(double const*, double const*, double const*)" \
+            "ZULExpShewchuk::orient2d(double const*, double const*, double const*, double const*)" \
+            "ZULExpShewchuk::orient3d(double const*, double const*, double const*, double const*)" \
+            "ZULExpShewchuk::incircle(double const*, double const*, double const*, double const*)" \
+            "ZULExpShewchuk::insphere(double const*, double const*, double const*, double const*, double*)" \
+            "ZULExpShewchuk::orient2dexact(double const*, double const*, double const*)" \
             "ZULExpFPExpansion::SquareRoot(int) const"; do
   printf '%s\n' "$syms" | grep -F -x -q "$want" || { echo "missing export: $want"; exit 1; }
 done

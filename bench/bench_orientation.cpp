@@ -159,7 +159,7 @@ int main(int argc, char** argv) {
   return zulexp_bench::RunWithRatios(argc, argv, [](zulexp_bench::RatioReporter& r) {
     for (const char* impl : {"ZULExpOrientation", "ZULExpOrientation_exact_stage", "cgal_epick",
                              "cgal_interval_filtered", "mpq_class"}) {
-      r.AddRatio(std::string("orientation/") + impl, "orient2d/naive");
+      r.AddRatio(std::string("orientation/") + impl, "orientation/naive");
     }
   });
 }

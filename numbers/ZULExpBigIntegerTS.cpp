@@ -355,7 +355,9 @@ ZULExpBigIntegerTS::ZULExpBigIntegerTS(unsigned int v, ZULExpSign_t s) : sign_(Z
 ZULExpBigIntegerTS::ZULExpBigIntegerTS(unsigned int low, unsigned int high, ZULExpSign_t s)
     : sign_(ZULExpZERO) {
   if (s != ZULExpZERO && (low != 0 || high != 0)) {
-    limbs_.reserve(2);
+    // Room for the product of two such numbers (a converted double times a
+    // converted double), formed in place by *=.
+    limbs_.reserve(4);
     limbs_.push_back(low);
     limbs_.push_back(high);
     sign_ = s;

@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 #include "numbers/ZULExpBigIntegerTS.h"
 #include "numbers/ZULExpDifference.h"
@@ -153,6 +154,40 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
   ZULExpBigIntegerTS mantissa_;
   int exponent_;
 };
+
+// Forms for temporary operands: the temporary lends its limbs to the result
+// (the product of two converted doubles then needs no allocation of its
+// own).  Same values and representations as the forms above: sums and
+// products commute exactly, and the compound operators give the binary
+// operators' results.
+inline ZULExpFloatRingExtensionTS operator+(ZULExpFloatRingExtensionTS&& x, const ZULExpFloatRingExtensionTS& y) {
+  x += y;
+  return std::move(x);
+}
+inline ZULExpFloatRingExtensionTS operator+(const ZULExpFloatRingExtensionTS& x, ZULExpFloatRingExtensionTS&& y) {
+  y += x;
+  return std::move(y);
+}
+inline ZULExpFloatRingExtensionTS operator+(ZULExpFloatRingExtensionTS&& x, ZULExpFloatRingExtensionTS&& y) {
+  x += y;
+  return std::move(x);
+}
+inline ZULExpFloatRingExtensionTS operator-(ZULExpFloatRingExtensionTS&& x, const ZULExpFloatRingExtensionTS& y) {
+  x -= y;
+  return std::move(x);
+}
+inline ZULExpFloatRingExtensionTS operator*(ZULExpFloatRingExtensionTS&& x, const ZULExpFloatRingExtensionTS& y) {
+  x *= y;
+  return std::move(x);
+}
+inline ZULExpFloatRingExtensionTS operator*(const ZULExpFloatRingExtensionTS& x, ZULExpFloatRingExtensionTS&& y) {
+  y *= x;
+  return std::move(y);
+}
+inline ZULExpFloatRingExtensionTS operator*(ZULExpFloatRingExtensionTS&& x, ZULExpFloatRingExtensionTS&& y) {
+  x *= y;
+  return std::move(x);
+}
 
 // a - b exactly, formed directly from the two doubles' fields when their
 // exponents are close (one allocation), else as the difference of the two

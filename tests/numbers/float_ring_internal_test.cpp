@@ -402,6 +402,16 @@ TEST(FloatRingVsGmp, CompoundOperatorsMatchBinaryOperators) {
       ASSERT_TRUE(same(c, want)) << op << " " << a << " " << b;
       ++cases;
     }
+    // The forms for temporary operands.
+    const Float fa(a), fb(b);
+    ASSERT_TRUE(same(Float(a) * Float(b), fa * fb));
+    ASSERT_TRUE(same(Float(a) * fb, fa * fb));
+    ASSERT_TRUE(same(fa * Float(b), fa * fb));
+    ASSERT_TRUE(same(Float(a) + Float(b), fa + fb));
+    ASSERT_TRUE(same(Float(a) + fb, fa + fb));
+    ASSERT_TRUE(same(fa + Float(b), fa + fb));
+    ASSERT_TRUE(same(Float(a) - fb, fa - fb));
+    ASSERT_TRUE(same(Float(a) - Float(b), fa - fb));
     Float self = x;
     self *= self;
     ASSERT_TRUE(same(self, x * x));

@@ -121,23 +121,57 @@ Limbs SubtractMagnitudes(const Limbs& a, const Limbs& b) {
 // In-place forms for a left operand that is a temporary: the result
 // overwrites a's limbs, growing the vector only past its capacity.  Limbs
 // beyond a vector's length count as zero.
-void AddMagnitudesInPlace(Limbs& a, const Limbs& b) {
-  if (a.size() < b.size()) a.resize(b.size());
-  const std::size_t nb = b.size();  // b may be a itself: read its size after any growth
-  if (AddLimbs(a.data(), a.size(), b.data(), nb) != 0) a.push_back(1);
+// b is given as a pointer and a length, and is not a's own storage unless
+// a does not grow (b == a).
+void AddMagnitudesInPlace(Limbs& a, const Limb* b, std::size_t nb) {
+  if (a.size() < nb) a.resize(nb);
+  if (AddLimbs(a.data(), a.size(), b, nb) != 0) a.push_back(1);
   Trim(a);
 }
 
 // a = |a| - |b| if a_is_larger, else |b| - |a| (the larger one first, so no
 // final borrow).
-void SubtractMagnitudesInPlace(Limbs& a, const Limbs& b, bool a_is_larger) {
+void SubtractMagnitudesInPlace(Limbs& a, const Limb* b, std::size_t nb, bool a_is_larger) {
   if (a_is_larger) {
-    SubtractLimbs(a.data(), a.size(), b.data(), b.size() < a.size() ? b.size() : a.size());
+    SubtractLimbs(a.data(), a.size(), b, nb < a.size() ? nb : a.size());
   } else {
-    if (a.size() < b.size()) a.resize(b.size());
-    SubtractFromLimbs(a.data(), a.size(), b.data(), b.size());
+    if (a.size() < nb) a.resize(nb);
+    SubtractFromLimbs(a.data(), a.size(), b, nb);
   }
   Trim(a);
+}
+
+// -1, 0, +1 as |x| <, =, > |y|; limbs beyond a number's length count as 0.
+int CompareLimbs(const Limb* x, std::size_t nx, const Limb* y, std::size_t ny) noexcept {
+  std::size_t i = nx > ny ? nx : ny;
+  while (i > 0) {
+    --i;
+    const Limb a = i < nx ? x[i] : 0u;
+    const Limb b = i < ny ? y[i] : 0u;
+    if (a != b) return a < b ? -1 : 1;
+  }
+  return 0;
+}
+
+// a times 2^k, k > 0, in a's own limbs (no allocation while they have the
+// capacity): the limbs move up by k / 32 and, for k % 32 != 0, by the
+// remaining bits with a top limb for the bits carried out (possibly zero),
+// as LeftShift lays them out.  Works from the top down, so every limb is read
+// before it is overwritten.
+void ShiftLeftInPlace(Limbs& a, int k) {
+  const std::size_t q = static_cast<std::size_t>(k) / 32;
+  const unsigned r = static_cast<unsigned>(k) % 32;
+  const std::size_t n = a.size();
+  a.resize(q + n + (r != 0 ? 1 : 0));
+  Limb* p = a.data();
+  if (r == 0) {
+    for (std::size_t i = n; i > 0; --i) p[i - 1 + q] = p[i - 1];
+  } else {
+    p[n + q] = n > 0 ? p[n - 1] >> (32 - r) : 0u;
+    for (std::size_t i = n; i > 1; --i) p[i - 1 + q] = (p[i - 1] << r) | (p[i - 2] >> (32 - r));
+    if (n > 0) p[q] = p[0] << r;
+  }
+  for (std::size_t i = 0; i < q; ++i) p[i] = 0;
 }
 
 // Schoolbook product, outer loop over a, inner loop over b, both ascending,
@@ -367,15 +401,7 @@ ZULExpBigIntegerTS::ZULExpBigIntegerTS(unsigned int low, unsigned int high, ZULE
 // ---------------------------------------------------------------- arithmetic
 
 int ZULExpBigIntegerTS::CompareMagnitudes(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y) noexcept {
-  const std::size_t nx = x.limbs_.size(), ny = y.limbs_.size();
-  std::size_t i = nx > ny ? nx : ny;
-  while (i > 0) {
-    --i;
-    const Limb a = i < nx ? x.limbs_[i] : 0u;
-    const Limb b = i < ny ? y.limbs_[i] : 0u;
-    if (a != b) return a < b ? -1 : 1;
-  }
-  return 0;
+  return CompareLimbs(x.limbs_.data(), x.limbs_.size(), y.limbs_.data(), y.limbs_.size());
 }
 
 ZULExpBigIntegerTS operator+(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y) {
@@ -414,24 +440,56 @@ ZULExpBigIntegerTS operator*(const ZULExpBigIntegerTS& x, const ZULExpBigInteger
 // *this + y, where y's sign is taken as y_sign: operator+ computed into
 // this number's own limbs.
 void ZULExpBigIntegerTS::AddInPlace(const ZULExpBigIntegerTS& y, ZULExpSign_t y_sign) {
+  AddLimbsInPlace(y.limbs_.data(), y.limbs_.size(), y_sign);
+}
+
+// The same with the other operand given as limbs (not this number's own).
+void ZULExpBigIntegerTS::AddLimbsInPlace(const unsigned int* y, std::size_t ny, ZULExpSign_t y_sign) {
   if (y_sign == ZULExpZERO) return;
   if (sign_ == ZULExpZERO) {
-    limbs_.assign(y.limbs_.begin(), y.limbs_.end());
+    limbs_.assign(y, y + ny);
     sign_ = y_sign;
     return;
   }
   if (sign_ == y_sign) {
-    AddMagnitudesInPlace(limbs_, y.limbs_);
+    AddMagnitudesInPlace(limbs_, y, ny);
     return;
   }
-  const int c = CompareMagnitudes(*this, y);
+  const int c = CompareLimbs(limbs_.data(), limbs_.size(), y, ny);
   if (c == 0) {
     limbs_.clear();
     sign_ = ZULExpZERO;
     return;
   }
-  SubtractMagnitudesInPlace(limbs_, y.limbs_, c > 0);
+  SubtractMagnitudesInPlace(limbs_, y, ny, c > 0);
   if (c < 0) sign_ = y_sign;
+}
+
+// (*this * 2^shift_this) + (y * 2^shift_y) with y's sign taken as y_sign,
+// one of the shifts 0, into this number's own limbs; false, with nothing
+// changed, when they lack the room (the caller then takes the allocating
+// path).  The result is the one of LeftShift followed by operator+.
+bool ZULExpBigIntegerTS::AddAlignedInPlace(int shift_this, const ZULExpBigIntegerTS& y, int shift_y,
+                                           ZULExpSign_t y_sign) {
+  constexpr std::size_t kStackLimbs = 16;
+  const std::size_t n = limbs_.size(), ny = y.limbs_.size();
+  if (shift_this > 0) {
+    if (n + static_cast<std::size_t>(shift_this) / 32 + 2 > limbs_.capacity()) return false;
+    ShiftLeftInPlace(limbs_, shift_this);
+    AddInPlace(y, y_sign);
+    return true;
+  }
+  // y moves into this number's limbs, shifted; this number's own value
+  // waits on the stack.
+  if (ny + static_cast<std::size_t>(shift_y) / 32 + 2 > limbs_.capacity() || n > kStackLimbs) return false;
+  Limb saved[kStackLimbs];
+  for (std::size_t i = 0; i < n; ++i) saved[i] = limbs_[i];
+  const ZULExpSign_t saved_sign = sign_;
+  limbs_.assign(y.limbs_.begin(), y.limbs_.end());
+  ShiftLeftInPlace(limbs_, shift_y);
+  sign_ = y_sign;
+  AddLimbsInPlace(saved, n, saved_sign);
+  return true;
 }
 
 ZULExpBigIntegerTS& ZULExpBigIntegerTS::operator+=(const ZULExpBigIntegerTS& y) {

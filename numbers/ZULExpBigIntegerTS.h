@@ -141,6 +141,12 @@ class ZULEXP_API ZULExpBigIntegerTS {
   // *this + y with y's sign taken as y_sign, into this number's own limbs
   // (no allocation while they have the capacity).
   ZULEXP_HIDDEN void AddInPlace(const ZULExpBigIntegerTS& y, ZULExpSign_t y_sign);
+  ZULEXP_HIDDEN void AddLimbsInPlace(const unsigned int* y, std::size_t ny, ZULExpSign_t y_sign);
+  // (*this * 2^shift_this) + (y * 2^shift_y), one shift 0, with y's sign
+  // taken as y_sign, in this number's own limbs when they have the room;
+  // returns false (nothing changed) when they have not.
+  ZULEXP_HIDDEN bool AddAlignedInPlace(int shift_this, const ZULExpBigIntegerTS& y, int shift_y,
+                                       ZULExpSign_t y_sign);
 
   // -1, 0, +1 as |x| <, =, > |y|; limbs beyond a number's length count as 0.
   ZULEXP_HIDDEN static int CompareMagnitudes(const ZULExpBigIntegerTS& x,

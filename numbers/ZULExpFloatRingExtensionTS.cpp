@@ -219,22 +219,31 @@ Float operator*(const Float& x, const Float& y) { return Float::Multiply(x, y); 
 // exponents (no alignment) the sum is formed in this number's own limbs, and
 // a product below the Karatsuba threshold likewise.
 Float& Float::operator+=(const Float& y) {
-  if (!IsZero() && !y.IsZero() && exponent_ == y.exponent_) {
-    mantissa_.AddInPlace(y.mantissa_, y.mantissa_.sign_);
-    if (!IsZero()) rightClean();
-    return *this;
-  }
-  *this = AddOrSubtract(*this, y, false);
+  if (!AddInPlace(y, false)) *this = AddOrSubtract(*this, y, false);
   return *this;
 }
 Float& Float::operator-=(const Float& y) {
-  if (!IsZero() && !y.IsZero() && exponent_ == y.exponent_) {
-    mantissa_.AddInPlace(y.mantissa_, Negated(y.mantissa_.sign_));
-    if (!IsZero()) rightClean();
-    return *this;
-  }
-  *this = AddOrSubtract(*this, y, true);
+  if (!AddInPlace(y, true)) *this = AddOrSubtract(*this, y, true);
   return *this;
+}
+
+// *this +- y formed in this number's own limbs, aligned like AddOrSubtract
+// (the operand with the larger exponent shifted left to the smaller one);
+// false, with nothing changed, where AddOrSubtract must run instead (a zero
+// operand, or limbs without the room).
+bool Float::AddInPlace(const Float& y, bool subtract) {
+  if (IsZero() || y.IsZero()) return false;
+  const ZULExpSign_t y_sign = subtract ? Negated(y.mantissa_.sign_) : y.mantissa_.sign_;
+  const int d = exponent_ - y.exponent_;
+  if (d == 0) {
+    mantissa_.AddInPlace(y.mantissa_, y_sign);
+  } else if (!mantissa_.AddAlignedInPlace(d > 0 ? d : 0, y.mantissa_, d < 0 ? -d : 0, y_sign)) {
+    return false;
+  } else if (d > 0) {
+    exponent_ = y.exponent_;
+  }
+  if (!IsZero()) rightClean();
+  return true;
 }
 Float& Float::operator*=(const Float& y) {
   if (IsZero() || y.IsZero()) {

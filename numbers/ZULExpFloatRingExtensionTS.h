@@ -140,6 +140,8 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
                                                                 bool subtract);
   ZULEXP_HIDDEN static ZULExpFloatRingExtensionTS Multiply(const ZULExpFloatRingExtensionTS& x,
                                                            const ZULExpFloatRingExtensionTS& y);
+  // *this +- y in this number's own limbs when it can; false otherwise.
+  ZULEXP_HIDDEN bool AddInPlace(const ZULExpFloatRingExtensionTS& y, bool subtract);
   // a - b, the body of ZULExpDifference<ZULExpFloatRingExtensionTS>.
   ZULEXP_HIDDEN static ZULExpFloatRingExtensionTS ExactDifference(double a, double b);
   // Limbs [begin, end) of m with m's sign and exponent 0, normalised; zero if

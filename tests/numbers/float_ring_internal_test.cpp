@@ -422,5 +422,21 @@ TEST(FloatRingVsGmp, CompoundOperatorsMatchBinaryOperators) {
     self -= self;
     ASSERT_TRUE(self.IsZero());
   }
+  // Every alignment shift from 0 to 300 bits, both ways round, across the
+  // point where the left operand's limbs run out of room.
+  for (int k = 0; k <= 300; ++k) {
+    for (double sign : {1.0, -1.0}) {
+      const Float x = ZULExpDifference<Float>(1.0 + 0x1p-40, 0x1p-60);
+      const Float y(sign * std::ldexp(1.5 + 0x1p-50, -k)), z(sign * std::ldexp(1.25, k));
+      for (const Float* other : {&y, &z}) {
+        Float a = x, b = *other;
+        a += *other;
+        b -= x;
+        ASSERT_TRUE(same(a, x + *other)) << k;
+        ASSERT_TRUE(same(b, *other - x)) << k;
+        cases += 2;
+      }
+    }
+  }
   std::printf("compound operator cases: %zu\n", cases);
 }

@@ -10,19 +10,13 @@
 // (u = 2^-53).  In round to nearest the error of d before its last rounding
 // is at most 3u B (plus O(u^2)), well inside.
 //
-// The threshold also holds when the caller runs in a directed mode, where
-// each of the six roundings before the last may cost up to 2u.  Write the
-// computed products as P = ax by (1+d1)(1+d2)(1+d3), Q = ay bx (1+d4)(1+d5)(1+d6).
-// A wrong sign needs |exact d| below the error, hence P and Q of one sign and
-// equal to within O(u); say both positive.  To first order the error is
-// P (d1 + d2 + d3) - Q (d4 + d5 + d6).  Toward zero, every d_i <= 0, so the
-// two groups partly cancel: at most 3 * 2u * max(P, Q) ~ 3u B.  Upward, a
-// positive product rounds up, d3, d6 >= 0, and the -Q d6 term can only
-// shrink a positive error (symmetrically d3 a negative one): at most
-// 5 * 2u * max(P, Q) ~ 5u B.  Downward is the mirror image.  Each case stays
-// below 6u B by a margin of order u B, which dwarfs the O(u^2) terms and the
-// rounding of the threshold itself.  The final subtraction cannot change the
-// sign (monotone rounding without underflow), and any underflow or overflow
+// In a directed mode the filter doubles its threshold (12u B), although the
+// orientation would not need it: with P = ax by (1+d1)(1+d2)(1+d3) and
+// Q = ay bx (1+d4)(1+d5)(1+d6) of one sign (otherwise no cancellation), the
+// signs of the rounding errors follow the signs of the rounded values, so
+// that at most five of the six roundings can add up (at most 5u B upward or
+// downward, 3u B toward zero).  The final subtraction cannot change the sign
+// (monotone rounding without underflow), and any underflow or overflow
 // discards the stage.
 template <class T>
 ZULExpSign_t ZULExpOrientationComputation::operator()() const {

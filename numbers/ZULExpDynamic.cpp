@@ -1,12 +1,24 @@
 #include "numbers/ZULExpDynamic.h"
 
+#include <cfenv>
+
 #include "numbers/ZULExpFPConfigInternal.h"
+#include "numbers/ZULExpFenvInternal.h"
 
 ZULExpSign_t ZULExpDynamic::Sign() const noexcept {
   // The threshold is formed exactly as ErrorBound(): (k + 2) * 2^-52 first,
   // then times the bound, then halved.  Strict comparisons: a value exactly
   // at the threshold is undecided, and a NaN fails both tests.
-  const double t = ErrorBound();
+  //
+  // In a directed rounding mode each rounding may cost up to 2u instead of
+  // u, so the first-order error of a count-k expression may reach about
+  // 2 (k - 1) u B against the threshold (k + 2) u B: for k >= 4 the bound is
+  // no longer guaranteed (x*y*z - w*v*s of coordinate differences already
+  // reaches the threshold to first order under FE_UPWARD).  The threshold
+  // is then doubled, which is the round-to-nearest derivation with 2u for u.
+  // Round to nearest, the common case, is decided exactly as above.
+  double t = ErrorBound();
+  if (zulexp_detail::GetRound() != FE_TONEAREST) t = t * 2.0;
   if (value_ > t) return ZULExpPOSITIVE;
   if (-t > value_) return ZULExpNEGATIVE;
   if (t == 0.0) return ZULExpZERO;

@@ -20,11 +20,8 @@
 // rounding ignored.
 //
 // The derivation above is for round to nearest.  In a directed mode (the
-// filter runs in the caller's mode) a rounding may cost up to 2u; for the
-// orientation the count-4 threshold 6u B still suffices, because the signs of
-// the rounding errors are tied to the signs of the rounded values (proof in
-// curves/ZULExpOrientation.cpp).  A deeper expression must show the same
-// before it relies on the filter outside round to nearest.
+// filter runs in the caller's mode) a rounding may cost up to 2u, and Sign()
+// doubles its threshold there.
 //
 // The type is a template argument of the cascade only; every operation is
 // inline.  The sign test and the comparison are out of line and internal.
@@ -56,6 +53,7 @@ class ZULEXP_API ZULExpDynamic {
 
   // POSITIVE if value > ErrorBound(), NEGATIVE if -ErrorBound() > value,
   // ZERO if the bound is exactly 0, SIGNUNKNOWN otherwise (and for NaN).
+  // In a directed rounding mode the threshold is 2 ErrorBound().
   ZULEXP_HIDDEN ZULExpSign_t Sign() const noexcept;
 
   ZULExpDynamic& operator+=(const ZULExpDynamic& y) noexcept {

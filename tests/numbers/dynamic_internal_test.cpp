@@ -51,14 +51,30 @@ TEST(Dynamic, ValueExactlyAtTheThresholdIsUndecided) {
   ASSERT_EQ(tie.Value(), 1.0);
   ASSERT_EQ(tie.ErrorBound(), 1.0);
   EXPECT_EQ(tie.Sign(), ZULExpSIGNUNKNOWN);
+  // Just above the threshold: decided in round to nearest; in a directed
+  // mode the threshold doubles (each rounding may cost 2u there).
+  // value 1.5, bound 2^51 - 0.5, count 2: threshold 1 - 2^-52.
+  const ZULExpDynamic over =
+      ZULExpDifference<ZULExpDynamic>(0x1p50 + 0.5, 0.0) + ZULExpDifference<ZULExpDynamic>(-0x1p50 + 1.0, 0.0);
+  ASSERT_EQ(over.Value(), 1.5);
+  EXPECT_EQ(over.Sign(), ZULExpPOSITIVE);
+  for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+    zulexp_test::ScopedRoundingMode rm(mode);
+    EXPECT_EQ(over.Sign(), ZULExpSIGNUNKNOWN) << zulexp_test::RoundingModeName(mode);
+  }
   const double nan = std::numeric_limits<double>::quiet_NaN();
   EXPECT_EQ((ZULExpDynamic(nan) + ZULExpDynamic(1.0)).Sign(), ZULExpSIGNUNKNOWN);
 }
 
 // Random polynomial expressions of coordinate differences: whenever the
 // filter decides, it decides right (inputs kept far from underflow and
-// overflow).  Near-cancelling terms make the undecided band matter.
-TEST(Dynamic, DecidedSignsAreExact) {
+// overflow), in every rounding mode.  Near-cancelling terms make the
+// undecided band matter.
+class DynamicInEveryMode : public testing::TestWithParam<int> {};
+INSTANTIATE_TEST_SUITE_P(RoundingModes, DynamicInEveryMode, testing::ValuesIn(zulexp_test::kRoundingModes));
+
+TEST_P(DynamicInEveryMode, DecidedSignsAreExact) {
+  zulexp_test::ScopedRoundingMode rm(GetParam());
   std::mt19937_64 rng(11);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   long decided = 0, total = 0;

@@ -67,7 +67,12 @@ ZULExpInterval& ZULExpInterval::operator*=(const ZULExpInterval& other) {
   double a = lo_, b = hi_, c = other.lo_, d = other.hi_;
   _EnterDownward(a, b, c, d);
   double lo, hi;
-  if (a >= 0) {
+  if (a == b && c == d) {
+    // Two points (exact differences are common): every case below then
+    // picks the one product a c, rounded down and up, signed zeros and
+    // infinities alike; a NaN end fails the test and takes the table.
+    lo = MulDown(a, c), hi = MulUp(a, c);
+  } else if (a >= 0) {
     if (c >= 0) {
       lo = MulDown(a, c), hi = MulUp(b, d);
     } else if (d > 0) {

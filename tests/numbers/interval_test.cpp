@@ -132,6 +132,8 @@ TEST(Interval, EndPointsAreTheExactHullRoundedOutward) {
     if (k % 5 == 0) e[rng() % 4] = 0.0;
     if (e[0] > e[1]) std::swap(e[0], e[1]);
     if (e[2] > e[3]) std::swap(e[2], e[3]);
+    if (k % 4 == 1) e[1] = e[0], e[3] = e[2];  // two points
+    if (k % 8 == 3) e[0] = e[1] = -0.0;         // a signed-zero point
     const ZULExpInterval x(e[0], e[1]), y(e[2], e[3]);
     for (char op : {'+', '-', '*', '/'}) {
       if (op == '/' && e[2] <= 0 && e[3] >= 0) continue;  // zero in the divisor: whole line or IEEE

@@ -9,6 +9,7 @@
 #include <x86intrin.h>
 
 #include "numbers/ZULExpFPConfigInternal.h"
+#include "numbers/ZULExpSignInternal.h"
 #include "numbers/ZULExpSwitchesInternal.h"
 
 using Limb = unsigned int;
@@ -271,12 +272,6 @@ Limbs MultiplyMagnitudes(const Limbs& a, const Limbs& b) {
   return r;
 }
 
-ZULExpSign_t Negated(ZULExpSign_t s) noexcept {
-  if (s == ZULExpPOSITIVE) return ZULExpNEGATIVE;
-  if (s == ZULExpNEGATIVE) return ZULExpPOSITIVE;
-  return s;
-}
-
 // Index of the highest set bit of a nonzero 32-bit value: smear the highest
 // bit into all lower positions, which leaves one of 32 values 2^(i+1) - 1;
 // multiplying by the de Bruijn constant 0x07C4ACDD maps each of them to a
@@ -416,17 +411,17 @@ ZULExpBigIntegerTS operator+(const ZULExpBigIntegerTS& x, const ZULExpBigInteger
 
 ZULExpBigIntegerTS operator-(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y) {
   if (y.sign_ == ZULExpZERO) return x;
-  if (x.sign_ == ZULExpZERO) return ZULExpBigIntegerTS(y.limbs_, Negated(y.sign_));
+  if (x.sign_ == ZULExpZERO) return ZULExpBigIntegerTS(y.limbs_, zulexp_detail::Negated(y.sign_));
   if (x.sign_ != y.sign_) return ZULExpBigIntegerTS(AddMagnitudes(x.limbs_, y.limbs_), x.sign_);
   const int c = ZULExpBigIntegerTS::CompareMagnitudes(x, y);
   if (c == 0) return ZULExpBigIntegerTS(0);
   if (c > 0) return ZULExpBigIntegerTS(SubtractMagnitudes(x.limbs_, y.limbs_), x.sign_);
-  return ZULExpBigIntegerTS(SubtractMagnitudes(y.limbs_, x.limbs_), Negated(x.sign_));
+  return ZULExpBigIntegerTS(SubtractMagnitudes(y.limbs_, x.limbs_), zulexp_detail::Negated(x.sign_));
 }
 
 ZULExpBigIntegerTS operator-(const ZULExpBigIntegerTS& x) {
   if (x.sign_ == ZULExpZERO) return ZULExpBigIntegerTS(0);
-  return ZULExpBigIntegerTS(x.limbs_, Negated(x.sign_));
+  return ZULExpBigIntegerTS(x.limbs_, zulexp_detail::Negated(x.sign_));
 }
 
 ZULExpBigIntegerTS operator*(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y) {

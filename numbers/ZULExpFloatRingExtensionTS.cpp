@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "numbers/ZULExpFPConfigInternal.h"
+#include "numbers/ZULExpSignInternal.h"
 #include "numbers/ZULExpSwitchesInternal.h"
 
 using Float = ZULExpFloatRingExtensionTS;
@@ -16,12 +17,6 @@ using Limbs = std::vector<unsigned int>;
 namespace {
 // Both operands need this many limbs before a product is split.
 constexpr std::size_t kKaratsubaThreshold = 400;
-
-ZULExpSign_t Negated(ZULExpSign_t s) noexcept {
-  if (s == ZULExpPOSITIVE) return ZULExpNEGATIVE;
-  if (s == ZULExpNEGATIVE) return ZULExpPOSITIVE;
-  return s;
-}
 
 // The integer significand and exponent of a finite nonzero double's fields:
 // |x| = m 2^e, as in the conversion constructor.
@@ -102,7 +97,7 @@ Float Float::AddOrSubtract(const Float& x, const Float& y, bool subtract) {
   // The shifted copy is a temporary: the sum is formed in its limbs.
   if (d > 0) {
     r.mantissa_ = x.mantissa_.LeftShift(d);
-    r.mantissa_.AddInPlace(y.mantissa_, subtract ? Negated(y.mantissa_.sign_) : y.mantissa_.sign_);
+    r.mantissa_.AddInPlace(y.mantissa_, subtract ? zulexp_detail::Negated(y.mantissa_.sign_) : y.mantissa_.sign_);
     r.exponent_ = y.exponent_;
   } else if (d < 0) {
     // x - (y << -d) = -(y << -d) + x.
@@ -233,7 +228,7 @@ Float& Float::operator-=(const Float& y) {
 // operand, or limbs without the room).
 bool Float::AddInPlace(const Float& y, bool subtract) {
   if (IsZero() || y.IsZero()) return false;
-  const ZULExpSign_t y_sign = subtract ? Negated(y.mantissa_.sign_) : y.mantissa_.sign_;
+  const ZULExpSign_t y_sign = subtract ? zulexp_detail::Negated(y.mantissa_.sign_) : y.mantissa_.sign_;
   const int d = exponent_ - y.exponent_;
   if (d == 0) {
     mantissa_.AddInPlace(y.mantissa_, y_sign);

@@ -32,14 +32,19 @@ ZULExpFPExpansion::ZULExpFPExpansion(const ZULExpFPExpansion& other) : ZULExpFPE
   _Assign(other.data_, other.size_);
 }
 
+// Takes over other's heap block; other is left empty, on its own storage.
+void ZULExpFPExpansion::_TakeHeap(ZULExpFPExpansion& other) noexcept {
+  data_ = other.data_;
+  capacity_ = other.capacity_;
+  size_ = other.size_;
+  other.data_ = other.inline_;
+  other.capacity_ = kNbInlineComponents;
+  other.size_ = 0;
+}
+
 ZULExpFPExpansion::ZULExpFPExpansion(ZULExpFPExpansion&& other) noexcept : ZULExpFPExpansion() {
   if (other.data_ != other.inline_) {
-    data_ = other.data_;
-    capacity_ = other.capacity_;
-    size_ = other.size_;
-    other.data_ = other.inline_;
-    other.capacity_ = kNbInlineComponents;
-    other.size_ = 0;
+    _TakeHeap(other);
   } else {
     for (int i = 0; i < other.size_; ++i) inline_[i] = other.inline_[i];
     size_ = other.size_;
@@ -55,12 +60,7 @@ ZULExpFPExpansion& ZULExpFPExpansion::operator=(ZULExpFPExpansion&& other) noexc
   if (this == &other) return *this;
   if (other.data_ != other.inline_) {
     if (data_ != inline_) delete[] data_;
-    data_ = other.data_;
-    capacity_ = other.capacity_;
-    size_ = other.size_;
-    other.data_ = other.inline_;
-    other.capacity_ = kNbInlineComponents;
-    other.size_ = 0;
+    _TakeHeap(other);
   } else {
     // At most kNbInlineComponents: fits in whatever storage *this has.
     for (int i = 0; i < other.size_; ++i) data_[i] = other.inline_[i];

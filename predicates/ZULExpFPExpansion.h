@@ -100,6 +100,8 @@ class ZULEXP_API ZULExpFPExpansion {
   ZULEXP_HIDDEN void _Reserve(int n);
   // Replaces the components by x[0..n).
   ZULEXP_HIDDEN void _Assign(const double* x, int n);
+  // Takes over other's heap block, leaving other empty.
+  ZULEXP_HIDDEN void _TakeHeap(ZULExpFPExpansion& other) noexcept;
 
   double* data_;  // inline_ or the heap block
   int size_;

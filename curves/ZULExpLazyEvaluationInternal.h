@@ -12,9 +12,10 @@
 // tested after each filtered stage; a stage that raised underflow or overflow
 // is discarded whatever it answered (its error bound no longer holds).  The
 // flags are not saved: the caller's accumulated flags are lost, and the
-// stages' own flags are left set.  The interval stage runs inside a
-// ZULExpRounding guard, destroyed before anything else happens after it, so
-// the exact stage and the caller see the caller's rounding mode again.
+// stages' own flags are left set.  The interval stage runs under rounding
+// toward minus infinity (IntervalStageRounding, the effect of a ZULExpRounding
+// guard), left before anything else happens after it, so the exact stage
+// and the caller see the caller's rounding mode again.
 //
 // A thread running with flush-to-zero or denormals-are-zero (set by some
 // other code: the library never sets them) gets the exact stage directly:
@@ -25,7 +26,6 @@
 #include "numbers/ZULExpFPStatusInternal.h"
 #include "numbers/ZULExpFloatRingExtensionTS.h"
 #include "numbers/ZULExpInterval.h"
-#include "numbers/ZULExpRounding.h"
 #include "numbers/ZULExpSign.h"
 
 template <class F>
@@ -39,16 +39,19 @@ inline ZULExpSign_t ZULExpLazyEvaluation(F& computation) {
     FPEscape(&computation);
     ZULExpSign_t r = computation.template operator()<ZULExpDynamic>();
     FPBarrier(r);
-    computation.overunderflow_status() = zulexp_detail::OverUnderflowRaised();
+    unsigned int status = zulexp_detail::ReadStageStatus();
+    computation.overunderflow_status() = zulexp_detail::OverUnderflowIn(status);
     if (!computation.Overunderflow()) {
       if (r != ZULExpSIGNUNKNOWN) return r;
       bool raised;
       {
-        ZULExpRounding guard;
+        zulexp_detail::IntervalStageRounding rounding(status);
         FPEscape(&computation);
         r = computation.template operator()<ZULExpInterval>();
         FPBarrier(r);
-        raised = zulexp_detail::OverUnderflowRaised();
+        status = zulexp_detail::ReadStageStatus();
+        raised = zulexp_detail::OverUnderflowIn(status);
+        rounding.Leave(status);
       }
       computation.overunderflow_status() = raised;
       if (!raised && r != ZULExpSIGNUNKNOWN) return r;

@@ -34,22 +34,40 @@ static_assert(FE_INVALID == 0x01 && FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08 
 // with respect to each other, to calls, and to the barriers of
 // ZULExpFPStatusInternal.h.
 
-inline int GetRound() noexcept {
+// The four status and control registers, one instruction each.
+inline unsigned short ReadX87Control() noexcept {
   unsigned short cw;
   asm volatile("fnstcw %0" : "=m"(cw) : : "memory");
-  return cw & 0xc00;
+  return cw;
 }
+inline void WriteX87Control(unsigned short cw) noexcept { asm volatile("fldcw %0" : : "m"(cw) : "memory"); }
+inline unsigned short ReadX87Status() noexcept {
+  unsigned short sw;
+  asm volatile("fnstsw %0" : "=a"(sw) : : "memory");
+  return sw;
+}
+inline unsigned int ReadMxcsr() noexcept {
+  unsigned int csr;
+  asm volatile("stmxcsr %0" : "=m"(csr) : : "memory");
+  return csr;
+}
+inline void WriteMxcsr(unsigned int csr) noexcept { asm volatile("ldmxcsr %0" : : "m"(csr) : "memory"); }
+
+// The rounding-control fields: bits 10-11 of the x87 control word (the
+// FE_* encoding itself) and bits 13-14 of MXCSR (the same, shifted by 3).
+inline unsigned short WithX87Round(unsigned short cw, int mode) noexcept {
+  return static_cast<unsigned short>((cw & ~0xc00) | mode);
+}
+inline unsigned int WithSseRound(unsigned int csr, int mode) noexcept {
+  return (csr & ~0x6000u) | (static_cast<unsigned int>(mode) << 3);
+}
+
+inline int GetRound() noexcept { return ReadX87Control() & 0xc00; }
 
 // mode is one of the four FE_* rounding macros.
 inline void SetRound(int mode) noexcept {
-  unsigned short cw;
-  asm volatile("fnstcw %0" : "=m"(cw) : : "memory");
-  cw = static_cast<unsigned short>((cw & ~0xc00) | mode);
-  asm volatile("fldcw %0" : : "m"(cw) : "memory");
-  unsigned int csr;
-  asm volatile("stmxcsr %0" : "=m"(csr) : : "memory");
-  csr = (csr & ~0x6000u) | (static_cast<unsigned int>(mode) << 3);
-  asm volatile("ldmxcsr %0" : : "m"(csr) : "memory");
+  WriteX87Control(WithX87Round(ReadX87Control(), mode));
+  WriteMxcsr(WithSseRound(ReadMxcsr(), mode));
 }
 
 // feclearexcept(FE_ALL_EXCEPT).  In MXCSR the FE_ALL_EXCEPT bits are
@@ -63,26 +81,17 @@ inline void SetRound(int mode) noexcept {
 // 6), under which the filters' error bounds do not hold (a subnormal operand
 // reads as zero without any flag).
 inline bool ClearAllExcept() noexcept {
-  unsigned int csr;
-  asm volatile("stmxcsr %0" : "=m"(csr) : : "memory");
+  const unsigned int csr = ReadMxcsr();
   const bool ieee = (csr & 0x8040u) == 0;
-  if (csr & FE_ALL_EXCEPT) {
-    csr &= ~static_cast<unsigned int>(FE_ALL_EXCEPT);
-    asm volatile("ldmxcsr %0" : : "m"(csr) : "memory");
-  }
-  unsigned short sw;
-  asm volatile("fnstsw %0" : "=a"(sw) : : "memory");
-  if (sw & 0x3f) asm volatile("fnclex" : : : "memory");
+  if (csr & FE_ALL_EXCEPT) WriteMxcsr(csr & ~static_cast<unsigned int>(FE_ALL_EXCEPT));
+  if (ReadX87Status() & 0x3f) asm volatile("fnclex" : : : "memory");
   return ieee;
 }
 
 // fetestexcept(excepts): the flags of either unit.
 inline int TestExcept(int excepts) noexcept {
-  unsigned int csr;
-  asm volatile("stmxcsr %0" : "=m"(csr) : : "memory");
-  unsigned short sw;
-  asm volatile("fnstsw %0" : "=a"(sw) : : "memory");
-  return static_cast<int>((csr | sw) & static_cast<unsigned int>(excepts & FE_ALL_EXCEPT));
+  return static_cast<int>((ReadMxcsr() | ReadX87Status()) &
+                          static_cast<unsigned int>(excepts & FE_ALL_EXCEPT));
 }
 #else
 inline int GetRound() noexcept { return std::fegetround(); }

@@ -3,6 +3,7 @@
 #include "numbers/ZULExpFPConfigInternal.h"
 #include "numbers/ZULExpFPStatusInternal.h"
 #include "numbers/ZULExpFenvInternal.h"
+#include "numbers/ZULExpIntervalEndsInternal.h"
 #include "numbers/ZULExpRounding.h"
 
 // Every operator begins here: one rounding-mode read, and one switch the
@@ -39,9 +40,7 @@ inline void ZULExpInterval::_LeaveDownward(double& lo, double& hi) {
 
 namespace {
 
-// Under rounding toward minus infinity: x * y rounded down and rounded up.
-inline double MulDown(double x, double y) { return x * y; }
-inline double MulUp(double x, double y) { return -((-x) * y); }
+// Under rounding toward minus infinity: x / y rounded down and rounded up.
 inline double DivDown(double x, double y) { return x / y; }
 inline double DivUp(double x, double y) { return -((-x) / y); }
 
@@ -50,7 +49,8 @@ inline double DivUp(double x, double y) { return -((-x) / y); }
 ZULExpInterval& ZULExpInterval::operator+=(const ZULExpInterval& other) {
   double a = lo_, b = hi_, c = other.lo_, d = other.hi_;
   _EnterDownward(a, b, c, d);
-  double lo = a + c, hi = -((-b) - d);
+  double lo, hi;
+  zulexp_detail::IntervalSumEnds(a, b, c, d, lo, hi);
   _LeaveDownward(lo, hi);
   return *this;
 }
@@ -58,7 +58,8 @@ ZULExpInterval& ZULExpInterval::operator+=(const ZULExpInterval& other) {
 ZULExpInterval& ZULExpInterval::operator-=(const ZULExpInterval& other) {
   double a = lo_, b = hi_, c = other.lo_, d = other.hi_;
   _EnterDownward(a, b, c, d);
-  double lo = a - d, hi = -(c - b);
+  double lo, hi;
+  zulexp_detail::IntervalDifferenceEnds(a, b, c, d, lo, hi);
   _LeaveDownward(lo, hi);
   return *this;
 }
@@ -67,41 +68,7 @@ ZULExpInterval& ZULExpInterval::operator*=(const ZULExpInterval& other) {
   double a = lo_, b = hi_, c = other.lo_, d = other.hi_;
   _EnterDownward(a, b, c, d);
   double lo, hi;
-  if (a == b && c == d) {
-    // Two points (exact differences are common): every case below then
-    // picks the one product a c, rounded down and up, signed zeros and
-    // infinities alike; a NaN end fails the test and takes the table.
-    lo = MulDown(a, c), hi = MulUp(a, c);
-  } else if (a >= 0) {
-    if (c >= 0) {
-      lo = MulDown(a, c), hi = MulUp(b, d);
-    } else if (d > 0) {
-      lo = MulDown(b, c), hi = MulUp(b, d);
-    } else {
-      lo = MulDown(b, c), hi = MulUp(a, d);
-    }
-  } else if (b <= 0) {
-    if (c >= 0) {
-      lo = MulDown(a, d), hi = MulUp(b, c);
-    } else if (d > 0) {
-      lo = MulDown(a, d), hi = MulUp(a, c);
-    } else {
-      lo = MulDown(b, d), hi = MulUp(a, c);
-    }
-  } else {
-    if (c >= 0) {
-      lo = MulDown(a, d), hi = MulUp(b, d);
-    } else if (d <= 0) {
-      lo = MulDown(b, c), hi = MulUp(a, c);
-    } else {
-      // Both straddle zero: four products, each rounded toward the end it
-      // serves.
-      const double l1 = MulDown(b, c), l2 = MulDown(a, d);
-      const double u1 = MulUp(a, c), u2 = MulUp(b, d);
-      lo = l1 < l2 ? l1 : l2;
-      hi = u1 > u2 ? u1 : u2;
-    }
-  }
+  zulexp_detail::IntervalProductEnds(a, b, c, d, lo, hi);
   _LeaveDownward(lo, hi);
   return *this;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "numbers/ZULExpFPConfigInternal.h"
+#include "numbers/ZULExpFPStatusInternal.h"
 #include "numbers/ZULExpFenvInternal.h"
 #include "numbers/ZULExpSwitchesInternal.h"
 
@@ -52,7 +53,7 @@ thread_local bool tls_new_approximate = false;
 thread_local unsigned long tls_mode_switches = 0;
 
 void SwitchMode(int mode) {
-  ++tls_mode_switches;
+  zulexp_detail::CountModeSwitch();
   zulexp_detail::SetRound(mode);
 }
 }  // namespace
@@ -73,6 +74,7 @@ namespace zulexp_detail {
 bool NewApproximateEnabled() noexcept { return tls_new_approximate; }
 
 unsigned long RoundingModeSwitches() noexcept { return tls_mode_switches; }
+void CountModeSwitch() noexcept { ++tls_mode_switches; }
 
 bool ParseLowAccuracyValue(const char* value) noexcept {
   if (value == nullptr) return false;

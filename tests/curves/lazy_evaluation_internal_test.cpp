@@ -4,12 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <cfenv>
+#include <cfloat>
+#include <xmmintrin.h>
 #include <string>
 
 #include "curves/ZULExpLazyEvaluationInternal.h"
+#include "numbers/ZULExpSwitchesInternal.h"
 #include "support/ExactOracle.h"
 
 namespace {
+
+// Raises `flags` the way a stage does: by SSE arithmetic on doubles (the
+// library has no x87 arithmetic, and the cascade reads the SSE flags).
+volatile double vd_max = DBL_MAX, vd_min = DBL_MIN, vd_zero = 0.0, vd_three = 3.0, vd_sink;
+void RaiseBySse(int flags) {
+  if (flags & FE_OVERFLOW) vd_sink = vd_max * vd_max;
+  if (flags & FE_UNDERFLOW) vd_sink = vd_min * vd_min;
+  if (flags & FE_INVALID) vd_sink = vd_zero / vd_zero;
+  if (flags & FE_DIVBYZERO) vd_sink = vd_three / vd_zero;
+  if (flags & FE_INEXACT) vd_sink = 1.0 / vd_three;
+}
+
+// The rounding mode of the SSE unit (MXCSR bits 13-14), in the FE_* encoding.
+int SseRound() { return static_cast<int>((_mm_getcsr() >> 3) & 0xc00); }
 
 struct Script {
   ZULExpSign_t filter = ZULExpSIGNUNKNOWN, interval = ZULExpSIGNUNKNOWN, exact = ZULExpZERO;
@@ -28,7 +45,7 @@ class ScriptedComputation {
 
   const Script& s_;
   mutable std::string trace;
-  mutable int mode_in_filter = -1, mode_in_interval = -1, mode_in_exact = -1;
+  mutable int mode_in_filter = -1, mode_in_interval = -1, mode_in_exact = -1, sse_mode_in_interval = -1;
   bool overunderflow_ = false;
 };
 
@@ -36,7 +53,7 @@ template <>
 ZULExpSign_t ScriptedComputation::operator()<ZULExpDynamic>() const {
   trace += "D";
   mode_in_filter = std::fegetround();
-  if (s_.raise_in_filter) std::feraiseexcept(s_.raise_in_filter);
+  RaiseBySse(s_.raise_in_filter);
   return s_.filter;
 }
 template <>
@@ -45,7 +62,8 @@ ZULExpSign_t ScriptedComputation::operator()<ZULExpInterval>() const {
   ZULExpInterval x(1.0);
   x *= ZULExpInterval(3.0);  // an interval operation sets FE_DOWNWARD
   mode_in_interval = std::fegetround();
-  if (s_.raise_in_interval) std::feraiseexcept(s_.raise_in_interval);
+  sse_mode_in_interval = SseRound();
+  RaiseBySse(s_.raise_in_interval);
   return s_.interval;
 }
 template <>
@@ -81,15 +99,23 @@ TEST(LazyEvaluation, StagesRunInOrderAndOnlyAsFarAsNeeded) {
       zulexp_test::ScopedRoundingMode rm(mode);
       std::feraiseexcept(FE_UNDERFLOW | FE_OVERFLOW);  // stale caller flags must not count
       ScriptedComputation c(row.script);
+      const unsigned long switches = zulexp_detail::RoundingModeSwitches();
       EXPECT_EQ(ZULExpLazyEvaluation(c), row.result) << row.trace;
+      const bool interval_ran = c.mode_in_interval != -1;
+      EXPECT_EQ(zulexp_detail::RoundingModeSwitches() - switches, interval_ran && mode != FE_DOWNWARD ? 2u : 0u)
+          << "one switch into the interval stage and one back, only when needed";
       EXPECT_EQ(c.trace, row.trace);
       EXPECT_EQ(c.Overunderflow(), row.overunderflow) << row.trace;
       EXPECT_EQ(std::fegetround(), mode) << "caller's mode restored";
+      EXPECT_EQ(SseRound(), mode) << "in both units";
+      const int raised = row.script.raise_in_filter | (interval_ran ? row.script.raise_in_interval : 0);
+      EXPECT_EQ(std::fetestexcept(raised), raised) << "the stages' flags are left set";
       if (c.mode_in_filter != -1) {
         EXPECT_EQ(c.mode_in_filter, mode) << "filter runs in the caller's mode";
       }
       if (c.mode_in_interval != -1) {
         EXPECT_EQ(c.mode_in_interval, FE_DOWNWARD);
+        EXPECT_EQ(c.sse_mode_in_interval, FE_DOWNWARD);
       }
       if (c.mode_in_exact != -1) {
         EXPECT_EQ(c.mode_in_exact, mode) << "exact stage runs in the caller's mode";

@@ -73,10 +73,6 @@ void Perturb(Gen& g, int count, double* p) {
 }
 
 constexpr int kFamilies = 8;
-const char* const kFamilyNames[kFamilies] = {
-    "random",          "mixed magnitudes", "near circle/sphere", "near circle/sphere, far centre",
-    "exact lattice",   "exact, inexact differences", "ulp off exact, inexact differences",
-    "repeated points"};
 
 // n points of dimension d into p, from family f.  "Round" points lie on a
 // circle (d = 2) or sphere (d = 3) through rational parametrisation, rounded
@@ -116,7 +112,9 @@ void MakePoints(Gen& g, int f, int d, int n, double* p) {
       static const int kTriples[][3] = {{3, 4, 5}, {5, 12, 13}, {8, 15, 17}, {20, 21, 29}};
       static const int kQuadruples[][4] = {{1, 2, 2, 3}, {2, 3, 6, 7}, {1, 4, 8, 9}, {2, 6, 9, 11}};
       double o[3];
-      for (int k = 0; k < d; ++k) o[k] = std::ldexp(static_cast<double>((1ll << 52) + (static_cast<long long>(g.Int(1 << 30)) << 20)), -53);
+      for (int k = 0; k < d; ++k)
+        o[k] = std::ldexp(static_cast<double>((1ll << 52) + (static_cast<long long>(g.Int(1 << 30)) << 20)),
+                          -53);
       const int* t = d == 2 ? kTriples[g.Int(4)] : kQuadruples[g.Int(4)];
       const double h = std::ldexp(static_cast<double>(g.Int(1 << 20) + 1), -40);
       for (int i = 0; i < n; ++i) {

@@ -21,10 +21,11 @@ struct Row2 {
 
 // x (sign x e) and y (sign y e) exactly, the second factor of each negated
 // when sign < 0 (a multiplication by -1, exact): the two terms of
-// sign (x^2 + y^2) e, for count rows at once (count <= 4), the 2 count
-// scalings of each level run in step.  Row r scales es[r] (length elen[r] <=
-// 12) by xs[r] and ys[r]; tmp needs 4 * 12 per row, sq[r][0] and sq[r][1]
-// 48 each.
+// sign (x^2 + y^2) e, for count rows at once (count <= 4).  Row r scales
+// es[r] (length elen[r] <= 12) by xs[r] and ys[r]; tmp[r] holds the first
+// scalings (24 each), sq[r][0] and sq[r][1] receive the terms.  A row's x
+// and y scalings share the SSE2 lanes, and every row's first scalings come
+// before any second one, so that no scaling waits on the one just before.
 void SquaresTimes(int count, const int* elen, const double* const* es, const double* xs, const double* ys,
                   double sign, double (*tmp)[48], double (*sq)[2][48], int (*sqlen)[2]) {
   ScaleJob jobs[8];

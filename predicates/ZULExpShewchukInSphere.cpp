@@ -8,7 +8,7 @@
 // and pq = p.x q.y - q.x p.y.  The adaptive tail stops after the first-order
 // correction and otherwise hands over to the exact test, which the adaptive
 // stages keep off their own stack frame: the exact test's arrays (about
-// 100 KB) and stage B's (about 27 KB) are never live together.
+// 100 KB) and stage B's (about 50 KB) are never live together.
 #include "numbers/ZULExpFPConfigInternal.h"
 #include "predicates/ZULExpShewchuk.h"
 #include "predicates/ZULExpShewchukInternal.h"

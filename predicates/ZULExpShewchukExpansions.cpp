@@ -2,6 +2,8 @@
 // estimation of floating-point expansions.  Each routine is the published
 // algorithm of the same name; the comments give the invariant that makes its
 // output exact and nonoverlapping.
+#include <emmintrin.h>
+
 #include "numbers/ZULExpFPConfigInternal.h"
 #include "predicates/ZULExpShewchuk.h"
 #include "predicates/ZULExpShewchukInternal.h"
@@ -14,6 +16,17 @@ namespace {
 // at equal magnitudes e goes first when f_now <= 0 and f first when f_now > 0.
 inline bool TakeE(double e_now, double f_now) { return (f_now > e_now) == (f_now > -e_now); }
 
+// Stores the low and then the high lane of v at h[hi] onward, each only if
+// nonzero (a NaN counts as nonzero, as for `x != 0.0`); returns the new
+// count.  Both stores happen, so h needs room for two more components.
+inline int EmitNonzero(__m128d v, double* h, int hi) {
+  const int nonzero = _mm_movemask_pd(_mm_cmpneq_pd(v, _mm_setzero_pd()));
+  _mm_store_sd(h + hi, v);
+  hi += nonzero & 1;
+  _mm_storeh_pd(h + hi, v);
+  return hi + (nonzero >> 1);
+}
+
 }  // namespace
 
 // Inputs strongly nonoverlapping, h aliases neither.  Merging the components
@@ -22,7 +35,10 @@ inline bool TakeE(double e_now, double f_now) { return (f_now > e_now) == (f_now
 // nonoverlapping.  The first addition pairs the two smallest components,
 // whose order is known, and may use Fast-Two-Sum; afterwards Q may exceed the
 // incoming component, so Two-Sum is needed.  Indices never pass a length:
-// the next component is read only when it exists.
+// the next component is read only when it exists.  Zero error terms are
+// dropped without a branch: each is stored, and the count advances only
+// past a nonzero one (whether a term is zero follows no pattern a branch
+// predictor could learn).
 int FastExpansionSumZeroelim(int elen, const double* e, int flen, const double* f, double* h) {
   double e_now = e[0];
   double f_now = f[0];
@@ -48,7 +64,8 @@ int FastExpansionSumZeroelim(int elen, const double* e, int flen, const double* 
       if (++fi < flen) f_now = f[fi];
     }
     q = q_new;
-    if (hh != 0.0) h[hi++] = hh;
+    h[hi] = hh;
+    hi += hh != 0.0;
     while (ei < elen && fi < flen) {
       if (TakeE(e_now, f_now)) {
         TwoSum(q, e_now, q_new, hh);
@@ -58,22 +75,26 @@ int FastExpansionSumZeroelim(int elen, const double* e, int flen, const double* 
         if (++fi < flen) f_now = f[fi];
       }
       q = q_new;
-      if (hh != 0.0) h[hi++] = hh;
+      h[hi] = hh;
+      hi += hh != 0.0;
     }
   }
   while (ei < elen) {
     TwoSum(q, e_now, q_new, hh);
     if (++ei < elen) e_now = e[ei];
     q = q_new;
-    if (hh != 0.0) h[hi++] = hh;
+    h[hi] = hh;
+    hi += hh != 0.0;
   }
   while (fi < flen) {
     TwoSum(q, f_now, q_new, hh);
     if (++fi < flen) f_now = f[fi];
     q = q_new;
-    if (hh != 0.0) h[hi++] = hh;
+    h[hi] = hh;
+    hi += hh != 0.0;
   }
-  if (q != 0.0 || hi == 0) h[hi++] = q;
+  h[hi] = q;
+  hi += (q != 0.0) | (hi == 0);
   return hi;
 }
 
@@ -81,23 +102,174 @@ int FastExpansionSumZeroelim(int elen, const double* e, int flen, const double* 
 // p1 + p0; Two-Sum(Q, p0) emits the part below p0's order and
 // Fast-Two-Sum(p1, sum) (|p1| >= |sum| since the products grow geometrically
 // with the nonoverlapping components) emits the next, leaving the carry Q.
+//
+// Two components at a time share the SSE2 lanes wherever the work is
+// independent: the splits and exact products of e_i and e_i+1, and the
+// tails of their Two-Sum and Fast-Two-Sum steps, which need only the inputs
+// and rounded results of those steps.  Only the four rounded sums that carry
+// Q from one component to the next run one lane at a time.  Every lane
+// performs the same operation on the same operands as the one-at-a-time
+// form, so the output is the same bit for bit.
 int ScaleExpansionZeroelim(int elen, const double* e, double b, double* h) {
   double b_hi, b_lo;
   Split(b, b_hi, b_lo);
-  double q, hh;
-  TwoProductPresplit(e[0], b, b_hi, b_lo, q, hh);
+  const __m128d vb = _mm_set1_pd(b), vb_hi = _mm_set1_pd(b_hi), vb_lo = _mm_set1_pd(b_lo);
+  // Two-Product of each lane of a by b: p1 = fl(a b), p0 the exact error.
+  auto products = [&](__m128d a, __m128d& p1, __m128d& p0) {
+    p1 = _mm_mul_pd(a, vb);
+    const __m128d c = _mm_mul_pd(_mm_set1_pd(kSplitter), a);
+    const __m128d a_big = _mm_sub_pd(c, a);
+    const __m128d a_hi = _mm_sub_pd(c, a_big);
+    const __m128d a_lo = _mm_sub_pd(a, a_hi);
+    const __m128d err1 = _mm_sub_pd(p1, _mm_mul_pd(a_hi, vb_hi));
+    const __m128d err2 = _mm_sub_pd(err1, _mm_mul_pd(a_lo, vb_hi));
+    const __m128d err3 = _mm_sub_pd(err2, _mm_mul_pd(a_hi, vb_lo));
+    p0 = _mm_sub_pd(_mm_mul_pd(a_lo, vb_lo), err3);
+  };
   int hi = 0;
-  if (hh != 0.0) h[hi++] = hh;
-  for (int i = 1; i < elen; ++i) {
-    double p1, p0, sum;
-    TwoProductPresplit(e[i], b, b_hi, b_lo, p1, p0);
+  double q;
+  // One component through Two-Sum(Q, p0) and Fast-Two-Sum(p1, sum).
+  auto step = [&](double p1, double p0) {
+    double sum, hh;
     TwoSum(q, p0, sum, hh);
-    if (hh != 0.0) h[hi++] = hh;
+    h[hi] = hh;
+    hi += hh != 0.0;
     FastTwoSum(p1, sum, q, hh);
-    if (hh != 0.0) h[hi++] = hh;
+    h[hi] = hh;
+    hi += hh != 0.0;
+  };
+  __m128d p1, p0;
+  int i;
+  if (elen >= 2) {
+    products(_mm_loadu_pd(e), p1, p0);
+    q = _mm_cvtsd_f64(p1);
+    const double hh = _mm_cvtsd_f64(p0);
+    h[0] = hh;
+    hi = hh != 0.0;
+    step(_mm_cvtsd_f64(_mm_unpackhi_pd(p1, p1)), _mm_cvtsd_f64(_mm_unpackhi_pd(p0, p0)));
+    i = 2;
+  } else {
+    products(_mm_load_sd(e), p1, p0);
+    q = _mm_cvtsd_f64(p1);
+    const double hh = _mm_cvtsd_f64(p0);
+    h[0] = hh;
+    hi = hh != 0.0;
+    i = 1;
   }
-  if (q != 0.0 || hi == 0) h[hi++] = q;
+  for (; i + 1 < elen; i += 2) {
+    products(_mm_loadu_pd(e + i), p1, p0);
+    const double q0 = q;
+    const double sum_a = q0 + _mm_cvtsd_f64(p0);
+    const double q_a = _mm_cvtsd_f64(p1) + sum_a;
+    const double sum_b = q_a + _mm_cvtsd_f64(_mm_unpackhi_pd(p0, p0));
+    q = _mm_cvtsd_f64(_mm_unpackhi_pd(p1, p1)) + sum_b;
+    // Two-Sum tails of (Q, p0) -> sum and Fast-Two-Sum tails of
+    // (p1, sum) -> Q, both lanes at once.
+    const __m128d vq = _mm_set_pd(q_a, q0), vsum = _mm_set_pd(sum_b, sum_a), vq_new = _mm_set_pd(q, q_a);
+    const __m128d b_virtual = _mm_sub_pd(vsum, vq);
+    const __m128d a_virtual = _mm_sub_pd(vsum, b_virtual);
+    const __m128d b_round = _mm_sub_pd(p0, b_virtual);
+    const __m128d a_round = _mm_sub_pd(vq, a_virtual);
+    const __m128d tail_a = _mm_add_pd(a_round, b_round);
+    const __m128d tail_b = _mm_sub_pd(vsum, _mm_sub_pd(vq_new, p1));
+    hi = EmitNonzero(_mm_unpacklo_pd(tail_a, tail_b), h, hi);
+    hi = EmitNonzero(_mm_unpackhi_pd(tail_a, tail_b), h, hi);
+  }
+  if (i < elen) {
+    products(_mm_load_sd(e + i), p1, p0);
+    step(_mm_cvtsd_f64(p1), _mm_cvtsd_f64(p0));
+  }
+  h[hi] = q;
+  hi += (q != 0.0) | (hi == 0);
   return hi;
+}
+
+namespace {
+
+// Two independent scalings, job a in the low SSE2 lane and job b in the
+// high one, each the sequence of operations of ScaleExpansionZeroelim: the
+// lanes advance together over the components both inputs have, then the
+// longer input goes on alone with its carry.  Splits, products, carries and
+// tails of both scalings come from the same packed instructions, which
+// halves the work and lets the two chains of dependent additions overlap.
+void ScalePair(ScaleJob& a, ScaleJob& b) {
+  const __m128d f = _mm_set_pd(b.b, a.b);
+  __m128d f_hi, f_lo;
+  {
+    const __m128d c = _mm_mul_pd(_mm_set1_pd(kSplitter), f);
+    const __m128d f_big = _mm_sub_pd(c, f);
+    f_hi = _mm_sub_pd(c, f_big);
+    f_lo = _mm_sub_pd(f, f_hi);
+  }
+  // Two-Product of each lane of x by the lane's factor.
+  auto products = [&](__m128d x, __m128d& p1, __m128d& p0) {
+    p1 = _mm_mul_pd(x, f);
+    const __m128d c = _mm_mul_pd(_mm_set1_pd(kSplitter), x);
+    const __m128d x_big = _mm_sub_pd(c, x);
+    const __m128d x_hi = _mm_sub_pd(c, x_big);
+    const __m128d x_lo = _mm_sub_pd(x, x_hi);
+    const __m128d err1 = _mm_sub_pd(p1, _mm_mul_pd(x_hi, f_hi));
+    const __m128d err2 = _mm_sub_pd(err1, _mm_mul_pd(x_lo, f_hi));
+    const __m128d err3 = _mm_sub_pd(err2, _mm_mul_pd(x_hi, f_lo));
+    p0 = _mm_sub_pd(_mm_mul_pd(x_lo, f_lo), err3);
+  };
+  int ia = 0, ib = 0;
+  // Each lane's error term, stored and counted only if nonzero.
+  auto emit = [&](__m128d v) {
+    const int nonzero = _mm_movemask_pd(_mm_cmpneq_pd(v, _mm_setzero_pd()));
+    _mm_store_sd(a.h + ia, v);
+    ia += nonzero & 1;
+    _mm_storeh_pd(b.h + ib, v);
+    ib += nonzero >> 1;
+  };
+  __m128d q, p1, p0;
+  products(_mm_set_pd(b.e[0], a.e[0]), q, p0);
+  emit(p0);
+  const int both = a.elen < b.elen ? a.elen : b.elen;
+  int i = 1;
+  for (; i < both; ++i) {
+    products(_mm_set_pd(b.e[i], a.e[i]), p1, p0);
+    // Two-Sum(Q, p0) -> sum, then Fast-Two-Sum(p1, sum) -> Q.
+    const __m128d sum = _mm_add_pd(q, p0);
+    const __m128d b_virtual = _mm_sub_pd(sum, q);
+    const __m128d a_virtual = _mm_sub_pd(sum, b_virtual);
+    const __m128d b_round = _mm_sub_pd(p0, b_virtual);
+    const __m128d a_round = _mm_sub_pd(q, a_virtual);
+    emit(_mm_add_pd(a_round, b_round));
+    q = _mm_add_pd(p1, sum);
+    emit(_mm_sub_pd(sum, _mm_sub_pd(q, p1)));
+  }
+  double qa = _mm_cvtsd_f64(q), qb = _mm_cvtsd_f64(_mm_unpackhi_pd(q, q));
+  // The rest of the longer input, one lane.
+  auto finish = [&](const ScaleJob& x, double x_hi, double x_lo, double& qx, int& ix) {
+    for (; i < x.elen; ++i) {
+      double x1, x0, sum, hh;
+      TwoProductPresplit(x.e[i], x.b, x_hi, x_lo, x1, x0);
+      TwoSum(qx, x0, sum, hh);
+      x.h[ix] = hh;
+      ix += hh != 0.0;
+      FastTwoSum(x1, sum, qx, hh);
+      x.h[ix] = hh;
+      ix += hh != 0.0;
+    }
+  };
+  if (a.elen > both) {
+    finish(a, _mm_cvtsd_f64(f_hi), _mm_cvtsd_f64(f_lo), qa, ia);
+  } else if (b.elen > both) {
+    finish(b, _mm_cvtsd_f64(_mm_unpackhi_pd(f_hi, f_hi)), _mm_cvtsd_f64(_mm_unpackhi_pd(f_lo, f_lo)), qb, ib);
+  }
+  a.h[ia] = qa;
+  a.len = ia + ((qa != 0.0) | (ia == 0));
+  b.h[ib] = qb;
+  b.len = ib + ((qb != 0.0) | (ib == 0));
+}
+
+}  // namespace
+
+void ScaleExpansionZeroelimMulti(int count, ScaleJob* jobs) {
+  int j = 0;
+  for (; j + 1 < count; j += 2) ScalePair(jobs[j], jobs[j + 1]);
+  if (j < count) jobs[j].len = ScaleExpansionZeroelim(jobs[j].elen, jobs[j].e, jobs[j].b, jobs[j].h);
 }
 
 }  // namespace zulexp_shewchuk

@@ -19,16 +19,30 @@ struct Row2 {
   bool HasTail() const { return xt != 0.0 || yt != 0.0; }
 };
 
-// (x^2 + y^2) * e exactly, with the second factor of each square negated
-// when sign < 0 (a multiplication by -1, exact).  elen <= 12; tmp needs
-// 2 * elen, out 8 * elen.
-int LiftTimes(int elen, const double* e, double x, double y, double sign, double* tmp, double* out) {
-  double xx[48], yy[48];
-  int len = ScaleExpansionZeroelim(elen, e, x, tmp);
-  const int xlen = ScaleExpansionZeroelim(len, tmp, sign * x, xx);
-  len = ScaleExpansionZeroelim(elen, e, y, tmp);
-  const int ylen = ScaleExpansionZeroelim(len, tmp, sign * y, yy);
-  return FastExpansionSumZeroelim(xlen, xx, ylen, yy, out);
+// x (sign x e) and y (sign y e) exactly, the second factor of each negated
+// when sign < 0 (a multiplication by -1, exact): the two terms of
+// sign (x^2 + y^2) e, for count rows at once (count <= 4).  Row r scales
+// es[r] (length elen[r] <= 12) by xs[r] and ys[r]; tmp[r] holds the first
+// scalings (24 each), sq[r][0] and sq[r][1] receive the terms.  A row's x
+// and y scalings share the SSE2 lanes, and every row's first scalings come
+// before any second one, so that no scaling waits on the one just before.
+void SquaresTimes(int count, const int* elen, const double* const* es, const double* xs, const double* ys,
+                  double sign, double (*tmp)[48], double (*sq)[2][48], int (*sqlen)[2]) {
+  ScaleJob jobs[8];
+  for (int r = 0; r < count; ++r) {
+    jobs[2 * r] = {elen[r], es[r], xs[r], tmp[r], 0};
+    jobs[2 * r + 1] = {elen[r], es[r], ys[r], tmp[r] + 24, 0};
+  }
+  ScaleExpansionZeroelimMulti(2 * count, jobs);
+  for (int r = 0; r < count; ++r) {
+    jobs[2 * r] = {jobs[2 * r].len, tmp[r], sign * xs[r], sq[r][0], 0};
+    jobs[2 * r + 1] = {jobs[2 * r + 1].len, tmp[r] + 24, sign * ys[r], sq[r][1], 0};
+  }
+  ScaleExpansionZeroelimMulti(2 * count, jobs);
+  for (int r = 0; r < count; ++r) {
+    sqlen[r][0] = jobs[2 * r].len;
+    sqlen[r][1] = jobs[2 * r + 1].len;
+  }
 }
 
 // The first-order terms of the tails of point p (with q the next and r the
@@ -147,10 +161,18 @@ void ExactLift(double x, double y, double* out) {
   ExactCross(bdx, cdy, cdx, bdy, bc);
   ExactCross(cdx, ady, adx, cdy, ca);
   ExactCross(adx, bdy, bdx, ady, ab);
-  double tmp[8], adet[32], bdet[32], cdet[32], abdet[64];
-  const int alen = LiftTimes(4, bc, adx, ady, 1.0, tmp, adet);
-  const int blen = LiftTimes(4, ca, bdx, bdy, 1.0, tmp, bdet);
-  const int clen = LiftTimes(4, ab, cdx, cdy, 1.0, tmp, cdet);
+  // |a|^2 bc, |b|^2 ca, |c|^2 ab, each as the sum of its two squares' terms.
+  double tmp[3][48], sq[3][2][48], adet[32], bdet[32], cdet[32], abdet[64];
+  int sqlen[3][2];
+  {
+    const int lens[3] = {4, 4, 4};
+    const double* const minors[3] = {bc, ca, ab};
+    const double xs[3] = {adx, bdx, cdx}, ys[3] = {ady, bdy, cdy};
+    SquaresTimes(3, lens, minors, xs, ys, 1.0, tmp, sq, sqlen);
+  }
+  const int alen = FastExpansionSumZeroelim(sqlen[0][0], sq[0][0], sqlen[0][1], sq[0][1], adet);
+  const int blen = FastExpansionSumZeroelim(sqlen[1][0], sq[1][0], sqlen[1][1], sq[1][1], bdet);
+  const int clen = FastExpansionSumZeroelim(sqlen[2][0], sq[2][0], sqlen[2][1], sq[2][1], cdet);
   const int ablen = FastExpansionSumZeroelim(alen, adet, blen, bdet, abdet);
   // Room: 96 for the stage-B value, 6 x 48 first-order terms, and per point
   // 2 x 48 + 2 x 64 + 2 x 16 higher-order terms (1152 in all).
@@ -243,11 +265,26 @@ double ZULExpShewchuk::incircleexact(const double* pa, const double* pb, const d
   templen = FastExpansionSumZeroelim(4, bc, 4, cd, temp8);
   const int bcdlen = FastExpansionSumZeroelim(templen, temp8, 4, bd, bcd);
 
-  double tmp[24], adet[96], bdet[96], cdet[96], ddet[96], abdet[192], cddet[192], deter[384];
-  const int alen = LiftTimes(bcdlen, bcd, pa[0], pa[1], 1.0, tmp, adet);
-  const int blen = LiftTimes(cdalen, cda, pb[0], pb[1], -1.0, tmp, bdet);
-  const int clen = LiftTimes(dablen, dab, pc[0], pc[1], 1.0, tmp, cdet);
-  const int dlen = LiftTimes(abclen, abc, pd[0], pd[1], -1.0, tmp, ddet);
+  double tmp[4][48], sq[4][2][48], adet[96], bdet[96], cdet[96], ddet[96], abdet[192], cddet[192], deter[384];
+  int sqlen[4][2];
+  {
+    // Signs +, -, +, -: the lifts of a and c with a plus, of b and d with a
+    // minus, in two calls of two rows each.
+    const int lens_ac[2] = {bcdlen, dablen}, lens_bd[2] = {cdalen, abclen};
+    const double* const rows_ac[2] = {bcd, dab};
+    const double* const rows_bd[2] = {cda, abc};
+    const double xs_ac[2] = {pa[0], pc[0]}, ys_ac[2] = {pa[1], pc[1]};
+    const double xs_bd[2] = {pb[0], pd[0]}, ys_bd[2] = {pb[1], pd[1]};
+    double(*tmp_bd)[48] = tmp + 2;
+    double(*sq_bd)[2][48] = sq + 2;
+    int(*sqlen_bd)[2] = sqlen + 2;
+    SquaresTimes(2, lens_ac, rows_ac, xs_ac, ys_ac, 1.0, tmp, sq, sqlen);
+    SquaresTimes(2, lens_bd, rows_bd, xs_bd, ys_bd, -1.0, tmp_bd, sq_bd, sqlen_bd);
+  }
+  const int alen = FastExpansionSumZeroelim(sqlen[0][0], sq[0][0], sqlen[0][1], sq[0][1], adet);
+  const int blen = FastExpansionSumZeroelim(sqlen[2][0], sq[2][0], sqlen[2][1], sq[2][1], bdet);
+  const int clen = FastExpansionSumZeroelim(sqlen[1][0], sq[1][0], sqlen[1][1], sq[1][1], cdet);
+  const int dlen = FastExpansionSumZeroelim(sqlen[3][0], sq[3][0], sqlen[3][1], sq[3][1], ddet);
   const int ablen = FastExpansionSumZeroelim(alen, adet, blen, bdet, abdet);
   const int cdlen = FastExpansionSumZeroelim(clen, cdet, dlen, ddet, cddet);
   const int len = FastExpansionSumZeroelim(ablen, abdet, cdlen, cddet, deter);

@@ -8,7 +8,7 @@
 // and pq = p.x q.y - q.x p.y.  The adaptive tail stops after the first-order
 // correction and otherwise hands over to the exact test, which the adaptive
 // stages keep off their own stack frame: the exact test's arrays (about
-// 100 KB) and stage B's (about 27 KB) are never live together.
+// 100 KB) and stage B's (about 50 KB) are never live together.
 #include "numbers/ZULExpFPConfigInternal.h"
 #include "predicates/ZULExpShewchuk.h"
 #include "predicates/ZULExpShewchukInternal.h"
@@ -27,52 +27,60 @@ void AddLiftTimes(ExpansionAccumulator& acc, int elen, const double* e, const do
   }
 }
 
-// z1 m1 + z2 m2 + z3 m3 for three four-component minors: 24 components.
-int ThreeScaled(const double* m1, double z1, const double* m2, double z2, const double* m3, double z3,
-                double* out) {
-  double t8a[8], t8b[8], t8c[8], t16[16];
-  const int alen = ScaleExpansionZeroelim(4, m1, z1, t8a);
-  const int blen = ScaleExpansionZeroelim(4, m2, z2, t8b);
-  const int clen = ScaleExpansionZeroelim(4, m3, z3, t8c);
-  const int l16 = FastExpansionSumZeroelim(alen, t8a, blen, t8b, t16);
-  return FastExpansionSumZeroelim(clen, t8c, l16, t16, out);
-}
-
-// sign |(x, y, z)|^2 * e for a 24-component e: 288 components.
-int LiftTimes24(int elen, const double* e, double x, double y, double z, double sign, double* out) {
-  double t48[48], xdet[96], ydet[96], zdet[96], xydet[192];
-  int len = ScaleExpansionZeroelim(elen, e, x, t48);
-  const int xlen = ScaleExpansionZeroelim(len, t48, sign * x, xdet);
-  len = ScaleExpansionZeroelim(elen, e, y, t48);
-  const int ylen = ScaleExpansionZeroelim(len, t48, sign * y, ydet);
-  len = ScaleExpansionZeroelim(elen, e, z, t48);
-  const int zlen = ScaleExpansionZeroelim(len, t48, sign * z, zdet);
-  const int xylen = FastExpansionSumZeroelim(xlen, xdet, ylen, ydet, xydet);
-  return FastExpansionSumZeroelim(xylen, xydet, zlen, zdet, out);
-}
-
 struct Row3 {
   double x, y, z;
 };
 
 // Stage B: the estimate of the exact determinant of the rounded differences,
-// given their exact xy minors.
+// given their exact xy minors:
+//   (-|a|^2 bcd + |b|^2 cda) + (-|c|^2 dab + |d|^2 abc),
+// each 3x3 determinant the sum z1 m1 + z2 m2 + z3 m3 of three scaled minors
+// (bcd = b.z cd - c.z bd + d.z bc and so on), each lift term the sum of
+// x (x t), y (y t) and z (z t).  The four rows' work runs level by level (the
+// twelve scalings of the minors, the sums, the twelve first and the twelve
+// second scalings of the lifts, the sums), the scalings two at a time, so
+// that nothing waits on a result computed just before it.
 [[gnu::noinline]] double InSphereStageB(const Row3& a, const Row3& b, const Row3& c, const Row3& d,
                                         const double* ab, const double* bc, const double* cd,
                                         const double* da, const double* ac, const double* bd) {
-  double tri[24], det1[288], det2[288], abdet[576], cddet[576], fin[1152];
-  // -|a|^2 bcd + |b|^2 cda
-  int len = ThreeScaled(cd, b.z, bd, -c.z, bc, d.z, tri);
-  int l1 = LiftTimes24(len, tri, a.x, a.y, a.z, -1.0, det1);
-  len = ThreeScaled(da, c.z, ac, d.z, cd, a.z, tri);
-  int l2 = LiftTimes24(len, tri, b.x, b.y, b.z, 1.0, det2);
-  const int ablen = FastExpansionSumZeroelim(l1, det1, l2, det2, abdet);
-  // -|c|^2 dab + |d|^2 abc
-  len = ThreeScaled(ab, d.z, bd, a.z, da, b.z, tri);
-  l1 = LiftTimes24(len, tri, c.x, c.y, c.z, -1.0, det1);
-  len = ThreeScaled(bc, a.z, ac, -b.z, ab, c.z, tri);
-  l2 = LiftTimes24(len, tri, d.x, d.y, d.z, 1.0, det2);
-  const int cdlen = FastExpansionSumZeroelim(l1, det1, l2, det2, cddet);
+  // Rows in the order of the sum: a (bcd), b (cda), c (dab), d (abc).
+  const Row3* const rows[4] = {&a, &b, &c, &d};
+  const double sign[4] = {-1.0, 1.0, -1.0, 1.0};
+  const double* const m[4][3] = {{cd, bd, bc}, {da, ac, cd}, {ab, bd, da}, {bc, ac, ab}};
+  const double z[4][3] = {{b.z, -c.z, d.z}, {c.z, d.z, a.z}, {d.z, a.z, b.z}, {a.z, -b.z, c.z}};
+  double t8[4][3][8], t16[4][16], tri[4][24];
+  ScaleJob jobs[12];
+  for (int r = 0; r < 4; ++r)
+    for (int k = 0; k < 3; ++k) jobs[3 * r + k] = {4, m[r][k], z[r][k], t8[r][k], 0};
+  ScaleExpansionZeroelimMulti(12, jobs);
+  int trilen[4];
+  for (int r = 0; r < 4; ++r) {
+    const int l16 =
+        FastExpansionSumZeroelim(jobs[3 * r].len, t8[r][0], jobs[3 * r + 1].len, t8[r][1], t16[r]);
+    trilen[r] = FastExpansionSumZeroelim(jobs[3 * r + 2].len, t8[r][2], l16, t16[r], tri[r]);
+  }
+  double t48[4][3][48], sq[4][3][96];
+  for (int r = 0; r < 4; ++r) {
+    const double p[3] = {rows[r]->x, rows[r]->y, rows[r]->z};
+    for (int k = 0; k < 3; ++k) jobs[3 * r + k] = {trilen[r], tri[r], p[k], t48[r][k], 0};
+  }
+  ScaleExpansionZeroelimMulti(12, jobs);
+  for (int r = 0; r < 4; ++r) {
+    const double p[3] = {rows[r]->x, rows[r]->y, rows[r]->z};
+    for (int k = 0; k < 3; ++k)
+      jobs[3 * r + k] = {jobs[3 * r + k].len, t48[r][k], sign[r] * p[k], sq[r][k], 0};
+  }
+  ScaleExpansionZeroelimMulti(12, jobs);
+  double xy[4][192], det[4][288];
+  int detlen[4];
+  for (int r = 0; r < 4; ++r) {
+    const int xylen =
+        FastExpansionSumZeroelim(jobs[3 * r].len, sq[r][0], jobs[3 * r + 1].len, sq[r][1], xy[r]);
+    detlen[r] = FastExpansionSumZeroelim(xylen, xy[r], jobs[3 * r + 2].len, sq[r][2], det[r]);
+  }
+  double abdet[576], cddet[576], fin[1152];
+  const int ablen = FastExpansionSumZeroelim(detlen[0], det[0], detlen[1], det[1], abdet);
+  const int cdlen = FastExpansionSumZeroelim(detlen[2], det[2], detlen[3], det[3], cddet);
   const int finlen = FastExpansionSumZeroelim(ablen, abdet, cdlen, cddet, fin);
   return Estimate(finlen, fin);
 }

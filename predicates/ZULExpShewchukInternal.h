@@ -194,6 +194,21 @@ inline double Abs(double a) { return __builtin_fabs(a); }
 // ZULExpShewchuk members of the same names.
 int FastExpansionSumZeroelim(int elen, const double* e, int flen, const double* f, double* h);
 int ScaleExpansionZeroelim(int elen, const double* e, double b, double* h);
+// One scaling h = e * b of ScaleExpansionZeroelimMulti (same contract as
+// ScaleExpansionZeroelim); len receives the length.
+struct ScaleJob {
+  int elen;
+  const double* e;
+  double b;
+  double* h;
+  int len;
+};
+// count independent scalings, each bit for bit as ScaleExpansionZeroelim
+// computes it: jobs 2k and 2k + 1 run together in the two lanes of the SSE2
+// registers, in the order given (a caller puts consumers of one call's
+// results well after their producers).  Inputs may be shared; no output may
+// alias any input of any job.
+void ScaleExpansionZeroelimMulti(int count, ScaleJob* jobs);
 inline double Estimate(int elen, const double* e) {
   double q = e[0];
   for (int i = 1; i < elen; ++i) q += e[i];

@@ -124,9 +124,9 @@ inline void AddTwoOneProduct(ExpansionAccumulator& fin, double x1, double x0, do
   ExactCross(cdx, ady, adx, cdy, ca);
   ExactCross(adx, bdy, bdx, ady, ab);
   double adet[8], bdet[8], cdet[8], abdet[16];
-  const int alen = ScaleExpansionZeroelim(4, bc, adz, adet);
-  const int blen = ScaleExpansionZeroelim(4, ca, bdz, bdet);
-  const int clen = ScaleExpansionZeroelim(4, ab, cdz, cdet);
+  ScaleJob scaled[3] = {{4, bc, adz, adet, 0}, {4, ca, bdz, bdet, 0}, {4, ab, cdz, cdet, 0}};
+  ScaleExpansionZeroelimMulti(3, scaled);
+  const int alen = scaled[0].len, blen = scaled[1].len, clen = scaled[2].len;
   const int ablen = FastExpansionSumZeroelim(alen, adet, blen, bdet, abdet);
   // Room: 24 for the stage-B value, then 3 x 16 linear tail terms of the
   // minors scaled by z, 3 x 8 minors scaled by z tails, 12 x 4 products of

@@ -138,6 +138,9 @@ class ZULEXP_API ZULExpBigIntegerTS {
       : limbs_(std::move(limbs)), sign_(s) {}
   ZULExpBigIntegerTS(const std::vector<unsigned int>& limbs, ZULExpSign_t s) : limbs_(limbs), sign_(s) {}
 
+  // x + y (subtract false) or x - y (true): the body of both operators.
+  ZULEXP_HIDDEN static ZULExpBigIntegerTS SignedSum(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y,
+                                                    bool subtract);
   // *this + y with y's sign taken as y_sign, into this number's own limbs
   // (no allocation while they have the capacity).
   ZULEXP_HIDDEN void AddInPlace(const ZULExpBigIntegerTS& y, ZULExpSign_t y_sign);

@@ -1,12 +1,12 @@
 #include "numbers/ZULExpBigIntegerTS.h"
 
+#include <x86intrin.h>
+
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-
-#include <x86intrin.h>
 
 #include "numbers/ZULExpFPConfigInternal.h"
 #include "numbers/ZULExpSignInternal.h"
@@ -37,20 +37,44 @@ inline std::uint64_t Load64(const Limb* p) noexcept {
 }
 inline void Store64(Limb* p, std::uint64_t v) noexcept { std::memcpy(p, &v, sizeof v); }
 
+// The 64-bit carry (borrow) chain over whole digits: r_k = x_k + y_k + carry
+// (x_k - y_k - borrow) for k < digits; returns the carry (borrow) out.  Four
+// digits per step, so that the carry stays in the processor's flag between
+// them instead of a round trip through a register on every digit.  r may be
+// x or y (each digit is read before it is written).
+template <bool kSubtract>
+__attribute__((always_inline)) inline unsigned char DigitChain(Limb* r, const Limb* x, const Limb* y,
+                                                               std::size_t digits) noexcept {
+  unsigned char c = 0;
+  const auto digit = [&](std::size_t k) {
+    unsigned long long s;
+    if constexpr (kSubtract) {
+      c = _subborrow_u64(c, Load64(x + 2 * k), Load64(y + 2 * k), &s);
+    } else {
+      c = _addcarry_u64(c, Load64(x + 2 * k), Load64(y + 2 * k), &s);
+    }
+    Store64(r + 2 * k, s);
+  };
+  std::size_t k = 0;
+  for (; k + 4 <= digits; k += 4) {
+    digit(k);
+    digit(k + 1);
+    digit(k + 2);
+    digit(k + 3);
+  }
+  for (; k < digits; ++k) digit(k);
+  return c;
+}
+
 // r[0, n) = a[0, n) + b[0, nb), nb <= n, with r either a (in place) or
 // distinct from both; returns the carry out of limb n - 1.  Once the carry
 // has died, the remaining limbs of a are copied (nothing to do in place).
 // Inlined everywhere: an out-of-line call costs more than the whole sum of
 // a few limbs.
-__attribute__((always_inline)) inline unsigned char AddLimbs(Limb* r, const Limb* a, std::size_t n, const Limb* b,
-                                                             std::size_t nb) noexcept {
-  unsigned char c = 0;
+__attribute__((always_inline)) inline unsigned char AddLimbs(Limb* r, const Limb* a, std::size_t n,
+                                                             const Limb* b, std::size_t nb) noexcept {
   const std::size_t digits = nb / 2;
-  for (std::size_t k = 0; k < digits; ++k) {
-    unsigned long long s;
-    c = _addcarry_u64(c, Load64(a + 2 * k), Load64(b + 2 * k), &s);
-    Store64(r + 2 * k, s);
-  }
+  const unsigned char c = DigitChain<false>(r, a, b, digits);
   // t: the incoming carry, then a limb's sum with the carry in bit 32.
   std::uint64_t t = c;
   std::size_t i = 2 * digits;
@@ -71,14 +95,9 @@ __attribute__((always_inline)) inline unsigned char AddLimbs(Limb* r, const Limb
 // r[0, n) = a[0, n) - b[0, nb), nb <= n, a >= b as values (no borrow out),
 // r as for AddLimbs.
 __attribute__((always_inline)) inline void SubtractLimbs(Limb* r, const Limb* a, std::size_t n, const Limb* b,
-                                                        std::size_t nb) noexcept {
-  unsigned char c = 0;
+                                                         std::size_t nb) noexcept {
   const std::size_t digits = nb / 2;
-  for (std::size_t k = 0; k < digits; ++k) {
-    unsigned long long s;
-    c = _subborrow_u64(c, Load64(a + 2 * k), Load64(b + 2 * k), &s);
-    Store64(r + 2 * k, s);
-  }
+  const unsigned char c = DigitChain<true>(r, a, b, digits);
   // A negative limb difference wraps to at least 2^64 - 2^32: bit 32 is the
   // borrow.
   std::uint64_t borrow = c;
@@ -98,14 +117,8 @@ __attribute__((always_inline)) inline void SubtractLimbs(Limb* r, const Limb* a,
 
 // a[0, n) = b[0, nb) - a[0, n) in place, nb <= n, b >= a as values.
 void SubtractFromLimbs(Limb* a, std::size_t n, const Limb* b, std::size_t nb) noexcept {
-  unsigned char c = 0;
   const std::size_t digits = nb / 2;
-  for (std::size_t k = 0; k < digits; ++k) {
-    unsigned long long s;
-    c = _subborrow_u64(c, Load64(b + 2 * k), Load64(a + 2 * k), &s);
-    Store64(a + 2 * k, s);
-  }
-  std::uint64_t borrow = c;
+  std::uint64_t borrow = DigitChain<true>(a, b, a, digits);
   for (std::size_t i = 2 * digits; i < n; ++i) {
     const std::uint64_t t = static_cast<std::uint64_t>(i < nb ? b[i] : 0u) - a[i] - borrow;
     a[i] = static_cast<Limb>(t);
@@ -125,15 +138,16 @@ inline U128 Value128(const Limb* p, std::size_t n) noexcept {
 }
 
 // A value-initialised vector of at least n limbs, its length rounded up to
-// 4, 8 or 16 limbs: a constant length lets the compiler clear it with a few
-// vector stores instead of a call to memset, which costs about as much as a
-// short sum itself.  (Longer constant lengths are cleared with a string
-// instruction whose start-up is slower than the call.)  The caller cuts it
-// to the result's length.
+// 4, 8, 16 or 20 limbs: a constant length lets the compiler clear it with a
+// few vector stores instead of a call to memset, which costs about as much
+// as a short sum itself.  (From 24 limbs on, the compiler clears constant
+// lengths with a string instruction, whose start-up is slower than the
+// call.)  The caller cuts it to the result's length.
 inline Limbs ZeroedLimbs(std::size_t n) {
   if (n <= 4) return Limbs(4);
   if (n <= 8) return Limbs(8);
   if (n <= 16) return Limbs(16);
+  if (n <= 20) return Limbs(20);
   return Limbs(n);
 }
 
@@ -297,13 +311,20 @@ void MultiplySquareDigits(const Limb* a, const Limb* b, Limb* r) noexcept {
 void MultiplyAnyDigits(const Limb* a, std::size_t da, const Limb* b, std::size_t db, Limb* r) noexcept {
   if (da == db) {
     switch (da) {
-      case 3: return MultiplySquareDigits<3>(a, b, r);
-      case 4: return MultiplySquareDigits<4>(a, b, r);
-      case 5: return MultiplySquareDigits<5>(a, b, r);
-      case 6: return MultiplySquareDigits<6>(a, b, r);
-      case 7: return MultiplySquareDigits<7>(a, b, r);
-      case 8: return MultiplySquareDigits<8>(a, b, r);
-      default: break;
+      case 3:
+        return MultiplySquareDigits<3>(a, b, r);
+      case 4:
+        return MultiplySquareDigits<4>(a, b, r);
+      case 5:
+        return MultiplySquareDigits<5>(a, b, r);
+      case 6:
+        return MultiplySquareDigits<6>(a, b, r);
+      case 7:
+        return MultiplySquareDigits<7>(a, b, r);
+      case 8:
+        return MultiplySquareDigits<8>(a, b, r);
+      default:
+        break;
     }
   }
   MultiplyDigits(a, da, b, db, r);
@@ -342,8 +363,8 @@ __attribute__((noinline)) void MultiplyPadded(const Limb* ap, std::size_t na, co
     Store64(q + 2 * full, p[n - 1]);
     return q;
   };
-  MultiplyAnyDigits(whole_digits(ap, na, stack_a, heap_a), (na + 1) / 2, whole_digits(bp, nb, stack_b, heap_b),
-                    (nb + 1) / 2, rp);
+  MultiplyAnyDigits(whole_digits(ap, na, stack_a, heap_a), (na + 1) / 2,
+                    whole_digits(bp, nb, stack_b, heap_b), (nb + 1) / 2, rp);
 }
 
 // Operands of at most two digits (four limbs): the digits as 64-bit words,
@@ -517,10 +538,10 @@ ZULExpBigIntegerTS::ZULExpBigIntegerTS(unsigned int low, unsigned int high, ZULE
     : sign_(ZULExpZERO) {
   if (s != ZULExpZERO && (low != 0 || high != 0)) {
     // Room for the product of two such numbers (a converted double times a
-    // converted double), formed in place by *=.
-    limbs_.reserve(4);
-    limbs_.push_back(low);
-    limbs_.push_back(high);
+    // converted double), formed in place by *=: four limbs, cut to two.
+    limbs_ = Limbs(4);
+    Store64(limbs_.data(), static_cast<std::uint64_t>(high) << 32 | low);
+    limbs_.erase(limbs_.begin() + 2, limbs_.end());
     sign_ = s;
   }
 }
@@ -642,7 +663,8 @@ ZULExpBigIntegerTS& ZULExpBigIntegerTS::operator-=(const ZULExpBigIntegerTS& y) 
 ZULExpBigIntegerTS& ZULExpBigIntegerTS::operator*=(const ZULExpBigIntegerTS& y) {
   constexpr std::size_t kStackLimbs = 64;
   const std::size_t na = limbs_.size(), nb = y.limbs_.size();
-  if (sign_ == ZULExpZERO || y.sign_ == ZULExpZERO || na == 0 || nb == 0 || ProductRoom(na, nb) > kStackLimbs) {
+  if (sign_ == ZULExpZERO || y.sign_ == ZULExpZERO || na == 0 || nb == 0 ||
+      ProductRoom(na, nb) > kStackLimbs) {
     *this = *this * y;
     return *this;
   }
@@ -650,13 +672,24 @@ ZULExpBigIntegerTS& ZULExpBigIntegerTS::operator*=(const ZULExpBigIntegerTS& y) 
                              ? ZULExpSIGNUNKNOWN
                              : static_cast<ZULExpSign_t>(sign_ * y.sign_);
   Limb buf[kStackLimbs];
-  const std::size_t room = ProductRoom(na, nb);
   MultiplyInto(limbs_.data(), na, y.limbs_.data(), nb, buf);
-  std::size_t n = room;
+  std::size_t n = na + nb;  // the limbs of the room above are zero
   while (n > 0 && buf[n - 1] == 0) --n;
-  limbs_.assign(buf, buf + n);
+  SetLimbs(buf, n);
   sign_ = s;
   return *this;
+}
+
+// Within the capacity the limbs are appended one by one to the emptied
+// vector (assign() would copy in one or two calls to memmove, more than the
+// few limbs cost).
+void ZULExpBigIntegerTS::SetLimbs(const unsigned int* v, std::size_t n) {
+  if (n > limbs_.capacity()) {
+    limbs_.assign(v, v + n);
+    return;
+  }
+  limbs_.clear();
+  for (std::size_t i = 0; i < n; ++i) limbs_.push_back(v[i]);
 }
 
 // ---------------------------------------------------------------- shifts

@@ -151,6 +151,10 @@ class ZULEXP_API ZULExpBigIntegerTS {
   ZULEXP_HIDDEN bool AddAlignedInPlace(int shift_this, const ZULExpBigIntegerTS& y, int shift_y,
                                        ZULExpSign_t y_sign);
 
+  // The limbs become v[0, n), in this number's own storage while it has the
+  // capacity (no allocation); the sign is left alone.
+  ZULEXP_HIDDEN void SetLimbs(const unsigned int* v, std::size_t n);
+
   // -1, 0, +1 as |x| <, =, > |y|; limbs beyond a number's length count as 0.
   ZULEXP_HIDDEN static int CompareMagnitudes(const ZULExpBigIntegerTS& x,
                                              const ZULExpBigIntegerTS& y) noexcept;

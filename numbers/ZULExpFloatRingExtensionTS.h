@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "numbers/ZULExpBigIntegerTS.h"
@@ -152,6 +153,10 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
   // Removes the zero limbs at the low end of the mantissa, 32 per limb added
   // to the exponent.
   ZULEXP_HIDDEN void rightClean();
+  // m's magnitude becomes the nonzero v = hi 2^64 + lo without its whole
+  // zero limbs at the low end, in m's own storage while it has the room;
+  // returns 32 times the number of limbs removed (for the exponent).
+  ZULEXP_HIDDEN static int SetNormalised(ZULExpBigIntegerTS& m, std::uint64_t lo, std::uint64_t hi);
 
   ZULExpBigIntegerTS mantissa_;
   int exponent_;
@@ -162,11 +167,13 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
 // own).  Same values and representations as the forms above: sums and
 // products commute exactly, and the compound operators give the binary
 // operators' results.
-inline ZULExpFloatRingExtensionTS operator+(ZULExpFloatRingExtensionTS&& x, const ZULExpFloatRingExtensionTS& y) {
+inline ZULExpFloatRingExtensionTS operator+(ZULExpFloatRingExtensionTS&& x,
+                                            const ZULExpFloatRingExtensionTS& y) {
   x += y;
   return std::move(x);
 }
-inline ZULExpFloatRingExtensionTS operator+(const ZULExpFloatRingExtensionTS& x, ZULExpFloatRingExtensionTS&& y) {
+inline ZULExpFloatRingExtensionTS operator+(const ZULExpFloatRingExtensionTS& x,
+                                            ZULExpFloatRingExtensionTS&& y) {
   y += x;
   return std::move(y);
 }
@@ -174,15 +181,18 @@ inline ZULExpFloatRingExtensionTS operator+(ZULExpFloatRingExtensionTS&& x, ZULE
   x += y;
   return std::move(x);
 }
-inline ZULExpFloatRingExtensionTS operator-(ZULExpFloatRingExtensionTS&& x, const ZULExpFloatRingExtensionTS& y) {
+inline ZULExpFloatRingExtensionTS operator-(ZULExpFloatRingExtensionTS&& x,
+                                            const ZULExpFloatRingExtensionTS& y) {
   x -= y;
   return std::move(x);
 }
-inline ZULExpFloatRingExtensionTS operator*(ZULExpFloatRingExtensionTS&& x, const ZULExpFloatRingExtensionTS& y) {
+inline ZULExpFloatRingExtensionTS operator*(ZULExpFloatRingExtensionTS&& x,
+                                            const ZULExpFloatRingExtensionTS& y) {
   x *= y;
   return std::move(x);
 }
-inline ZULExpFloatRingExtensionTS operator*(const ZULExpFloatRingExtensionTS& x, ZULExpFloatRingExtensionTS&& y) {
+inline ZULExpFloatRingExtensionTS operator*(const ZULExpFloatRingExtensionTS& x,
+                                            ZULExpFloatRingExtensionTS&& y) {
   y *= x;
   return std::move(y);
 }

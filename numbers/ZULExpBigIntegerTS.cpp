@@ -239,25 +239,26 @@ int CompareLimbs(const Limb* x, std::size_t nx, const Limb* y, std::size_t ny) n
   return 0;
 }
 
-// a times 2^k, k > 0, in a's own limbs (no allocation while they have the
-// capacity): the limbs move up by k / 32 and, for k % 32 != 0, by the
-// remaining bits with a top limb for the bits carried out (possibly zero),
-// as LeftShift lays them out.  Works from the top down, so every limb is read
-// before it is overwritten.
-void ShiftLeftInPlace(Limbs& a, int k) {
+// r = p[0, n) times 2^k, k >= 0, laid out as LeftShift lays it out: k / 32
+// zero limbs, then the limbs shifted by the remaining bits and, when there
+// are such bits, a top limb for those carried out (possibly zero); returns
+// the number of limbs written.  r must not overlap p.
+std::size_t ShiftLeftInto(Limb* r, const Limb* p, std::size_t n, int k) noexcept {
   const std::size_t q = static_cast<std::size_t>(k) / 32;
-  const unsigned r = static_cast<unsigned>(k) % 32;
-  const std::size_t n = a.size();
-  a.resize(q + n + (r != 0 ? 1 : 0));
-  Limb* p = a.data();
-  if (r == 0) {
-    for (std::size_t i = n; i > 0; --i) p[i - 1 + q] = p[i - 1];
-  } else {
-    p[n + q] = n > 0 ? p[n - 1] >> (32 - r) : 0u;
-    for (std::size_t i = n; i > 1; --i) p[i - 1 + q] = (p[i - 1] << r) | (p[i - 2] >> (32 - r));
-    if (n > 0) p[q] = p[0] << r;
+  const unsigned b = static_cast<unsigned>(k) % 32;
+  for (std::size_t i = 0; i < q; ++i) r[i] = 0;
+  Limb* out = r + q;
+  if (b == 0) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = p[i];
+    return q + n;
   }
-  for (std::size_t i = 0; i < q; ++i) p[i] = 0;
+  Limb carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = (p[i] << b) | carry;
+    carry = p[i] >> (32 - b);
+  }
+  out[n] = carry;
+  return q + n + 1;
 }
 
 // Schoolbook product on 64-bit digits: limbs 2k and 2k+1 form digit k
@@ -623,29 +624,46 @@ void ZULExpBigIntegerTS::AddLimbsInPlace(const unsigned int* y, std::size_t ny, 
 }
 
 // (*this * 2^shift_this) + (y * 2^shift_y) with y's sign taken as y_sign,
-// one of the shifts 0, into this number's own limbs; false, with nothing
-// changed, when they lack the room (the caller then takes the allocating
-// path).  The result is the one of LeftShift followed by operator+.
+// one of the shifts 0: the shifted operand is laid out on the stack with a
+// spare limb, the other one added to it or subtracted (the smaller
+// magnitude from the larger, whose sign the result takes), and the trimmed
+// result goes into this number's own limbs (SetLimbs).  The result is the
+// one of LeftShift followed by operator+.  False, with nothing changed,
+// beyond kStackLimbs limbs.
 bool ZULExpBigIntegerTS::AddAlignedInPlace(int shift_this, const ZULExpBigIntegerTS& y, int shift_y,
                                            ZULExpSign_t y_sign) {
-  constexpr std::size_t kStackLimbs = 16;
-  const std::size_t n = limbs_.size(), ny = y.limbs_.size();
-  if (shift_this > 0) {
-    if (n + static_cast<std::size_t>(shift_this) / 32 + 2 > limbs_.capacity()) return false;
-    ShiftLeftInPlace(limbs_, shift_this);
-    AddInPlace(y, y_sign);
-    return true;
+  constexpr std::size_t kStackLimbs = 64;
+  const bool this_shifted = shift_this > 0;
+  const Limbs& shifted = this_shifted ? limbs_ : y.limbs_;
+  const Limbs& other = this_shifted ? y.limbs_ : limbs_;
+  const ZULExpSign_t shifted_sign = this_shifted ? sign_ : y_sign, other_sign = this_shifted ? y_sign : sign_;
+  const int k = this_shifted ? shift_this : shift_y;
+  const std::size_t laid_out = static_cast<std::size_t>(k) / 32 + shifted.size() + 1, no = other.size();
+  const std::size_t n = (laid_out > no ? laid_out : no) + 1;
+  if (n > kStackLimbs) return false;
+  Limb buf[kStackLimbs];
+  for (std::size_t i = ShiftLeftInto(buf, shifted.data(), shifted.size(), k); i < n; ++i) buf[i] = 0;
+  ZULExpSign_t s = shifted_sign;
+  if (shifted_sign == other_sign) {
+    AddLimbs(buf, buf, n, other.data(), no);  // no carry out of the spare limb
+  } else {
+    const int c = CompareLimbs(buf, n, other.data(), no);
+    if (c == 0) {
+      limbs_.clear();
+      sign_ = ZULExpZERO;
+      return true;
+    }
+    if (c > 0) {
+      SubtractLimbs(buf, buf, n, other.data(), no);
+    } else {
+      SubtractFromLimbs(buf, n, other.data(), no);
+      s = other_sign;
+    }
   }
-  // y moves into this number's limbs, shifted; this number's own value
-  // waits on the stack.
-  if (ny + static_cast<std::size_t>(shift_y) / 32 + 2 > limbs_.capacity() || n > kStackLimbs) return false;
-  Limb saved[kStackLimbs];
-  for (std::size_t i = 0; i < n; ++i) saved[i] = limbs_[i];
-  const ZULExpSign_t saved_sign = sign_;
-  limbs_.assign(y.limbs_.begin(), y.limbs_.end());
-  ShiftLeftInPlace(limbs_, shift_y);
-  sign_ = y_sign;
-  AddLimbsInPlace(saved, n, saved_sign);
+  std::size_t len = n;
+  while (len > 0 && buf[len - 1] == 0) --len;
+  SetLimbs(buf, len);
+  sign_ = s;
   return true;
 }
 
@@ -710,26 +728,11 @@ void ZULExpBigIntegerTS::SelfRightBlockShift(int n, int& exponent) {
 
 ZULExpBigIntegerTS ZULExpBigIntegerTS::LeftShift(int k) const {
   if (k <= 0) return *this;
-  const std::size_t q = static_cast<std::size_t>(k) / 32;
-  const unsigned r = static_cast<unsigned>(k) % 32;
-  const std::size_t n = limbs_.size();
-  Limbs out;
+  const std::size_t q = static_cast<std::size_t>(k) / 32, n = limbs_.size();
   // One spare limb: a sum into the shifted copy (AddInPlace) then needs no
   // second allocation.
-  out.reserve(q + n + 2);
-  out.resize(q + n + (r != 0 ? 1 : 0));
-  Limb* op = out.data() + q;
-  const Limb* ip = limbs_.data();
-  if (r == 0) {
-    for (std::size_t i = 0; i < n; ++i) op[i] = ip[i];
-  } else {
-    Limb carry = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      op[i] = (ip[i] << r) | carry;
-      carry = ip[i] >> (32 - r);
-    }
-    op[n] = carry;
-  }
+  Limbs out(q + n + 2);
+  out.erase(out.begin() + static_cast<std::ptrdiff_t>(ShiftLeftInto(out.data(), limbs_.data(), n, k)), out.end());
   return ZULExpBigIntegerTS(std::move(out), sign_);
 }
 

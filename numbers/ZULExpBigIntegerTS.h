@@ -146,8 +146,9 @@ class ZULEXP_API ZULExpBigIntegerTS {
   ZULEXP_HIDDEN void AddInPlace(const ZULExpBigIntegerTS& y, ZULExpSign_t y_sign);
   ZULEXP_HIDDEN void AddLimbsInPlace(const unsigned int* y, std::size_t ny, ZULExpSign_t y_sign);
   // (*this * 2^shift_this) + (y * 2^shift_y), one shift 0, with y's sign
-  // taken as y_sign, in this number's own limbs when they have the room;
-  // returns false (nothing changed) when they have not.
+  // taken as y_sign, formed on the stack and moved into this number's own
+  // limbs (allocating only when they lack the room); returns false (nothing
+  // changed) for results beyond 64 limbs.
   ZULEXP_HIDDEN bool AddAlignedInPlace(int shift_this, const ZULExpBigIntegerTS& y, int shift_y,
                                        ZULExpSign_t y_sign);
 

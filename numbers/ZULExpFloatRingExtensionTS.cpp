@@ -89,10 +89,11 @@ Float::ZULExpFloatRingExtensionTS(double x) : exponent_(0) {
   } else {
     exponent_ = -1074;
   }
-  // As BigInt(low, high, sign) lays it out: two limbs in room for four (the
-  // product of two converted doubles is formed in place), built here in one
-  // piece.
-  Limbs limbs(4);
+  // The two limbs of BigInt(low, high, sign), built here in one piece, in
+  // room for eight: the product of two converted doubles (four limbs) is
+  // formed in place, and so is, mostly, the difference of two such products
+  // (a 2x2 determinant), whose alignment adds a limb or two.
+  Limbs limbs(8);
   std::memcpy(limbs.data(), &significand, sizeof significand);  // little-endian: low limb first
   limbs.erase(limbs.begin() + 2, limbs.end());
   mantissa_.limbs_.swap(limbs);

@@ -83,12 +83,17 @@ __attribute__((always_inline)) inline unsigned char AddLimbs(Limb* r, const Limb
     r[i++] = static_cast<Limb>(t);
     t >>= 32;
   }
-  for (; i < n && t != 0; ++i) {
-    t += a[i];
-    r[i] = static_cast<Limb>(t);
-    t >>= 32;
+  // The test on the lengths comes first and alone: for equal lengths no
+  // branch then depends on the carry, which is random in a stream of
+  // random operands.
+  if (nb < n) {
+    for (; i < n && t != 0; ++i) {
+      t += a[i];
+      r[i] = static_cast<Limb>(t);
+      t >>= 32;
+    }
+    if (i < n && r != a) std::memcpy(r + i, a + i, (n - i) * sizeof(Limb));
   }
-  if (i < n && r != a) std::memcpy(r + i, a + i, (n - i) * sizeof(Limb));
   return static_cast<unsigned char>(t);
 }
 
@@ -107,12 +112,14 @@ __attribute__((always_inline)) inline void SubtractLimbs(Limb* r, const Limb* a,
     r[i++] = static_cast<Limb>(t);
     borrow = (t >> 32) & 1;
   }
-  for (; i < n && borrow != 0; ++i) {
-    const std::uint64_t t = static_cast<std::uint64_t>(a[i]) - borrow;
-    r[i] = static_cast<Limb>(t);
-    borrow = (t >> 32) & 1;
+  if (nb < n) {  // as in AddLimbs
+    for (; i < n && borrow != 0; ++i) {
+      const std::uint64_t t = static_cast<std::uint64_t>(a[i]) - borrow;
+      r[i] = static_cast<Limb>(t);
+      borrow = (t >> 32) & 1;
+    }
+    if (i < n && r != a) std::memcpy(r + i, a + i, (n - i) * sizeof(Limb));
   }
-  if (i < n && r != a) std::memcpy(r + i, a + i, (n - i) * sizeof(Limb));
 }
 
 // a[0, n) = b[0, nb) - a[0, n) in place, nb <= n, b >= a as values.
@@ -137,18 +144,24 @@ inline U128 Value128(const Limb* p, std::size_t n) noexcept {
   return (static_cast<U128>(Word(p + 2, n - 2)) << 64) | Load64(p);
 }
 
-// A value-initialised vector of at least n limbs, its length rounded up to
-// 4, 8, 16 or 20 limbs: a constant length lets the compiler clear it with a
-// few vector stores instead of a call to memset, which costs about as much
-// as a short sum itself.  (From 24 limbs on, the compiler clears constant
+// A vector of at least n zero limbs, its length rounded up to 4, 8, 16 or
+// 20 limbs: a constant length lets the compiler clear it with a few aligned
+// vector stores instead of a call to memset, which costs about as much as a
+// short sum itself.  (From 24 limbs on, the compiler clears constant
 // lengths with a string instruction, whose start-up is slower than the
 // call.)  The caller cuts it to the result's length.
-inline Limbs ZeroedLimbs(std::size_t n) {
-  if (n <= 4) return Limbs(4);
-  if (n <= 8) return Limbs(8);
-  if (n <= 16) return Limbs(16);
-  if (n <= 20) return Limbs(20);
-  return Limbs(n);
+//
+// The fill constructor, not value-initialisation: for the latter the
+// library clears the first limb alone and the rest from offset 4, with
+// misaligned vector stores that the limbs written next (8-byte digits) then
+// overlap; the loads that follow (the trim, the allocator's own reads when
+// the vector is freed) were measured to stall on that pattern.
+__attribute__((always_inline)) inline Limbs ZeroedLimbs(std::size_t n) {
+  if (n <= 4) return Limbs(4, 0u);
+  if (n <= 8) return Limbs(8, 0u);
+  if (n <= 16) return Limbs(16, 0u);
+  if (n <= 20) return Limbs(20, 0u);
+  return Limbs(n, 0u);
 }
 
 // Fresh results are made at least one limb longer than they can be,
@@ -369,26 +382,26 @@ __attribute__((noinline)) void MultiplyPadded(const Limb* ap, std::size_t na, co
 }
 
 // Operands of at most two digits (four limbs): the digits as 64-bit words,
-// the top one zero-extended from an odd limb count, so nothing is copied.
-// The four digit products are summed column by column in 128 bits: column 1
-// is three 64-bit halves (below 3 * 2^64), column 2 three halves plus the
-// carry of column 1 (below 3), and the top digit, the carry of column 2 plus
-// the high half of x1 y1, fits 64 bits since the product is below 2^256.
-// Writes 8 limbs.
+// the top one zero-extended from an odd limb count, so nothing is copied;
+// then the column sums of MultiplyDigits, written out.  Writes 8 limbs.
 __attribute__((always_inline)) inline void MultiplyTwoDigits(const Limb* ap, std::size_t na, const Limb* bp,
                                                              std::size_t nb, Limb* rp) noexcept {
   const std::uint64_t x0 = Word(ap, na < 2 ? na : 2), x1 = na > 2 ? Word(ap + 2, na - 2) : 0;
   const std::uint64_t y0 = Word(bp, nb < 2 ? nb : 2), y1 = nb > 2 ? Word(bp + 2, nb - 2) : 0;
-  const U128 p00 = static_cast<U128>(x0) * y0, p01 = static_cast<U128>(x0) * y1;
-  const U128 p10 = static_cast<U128>(x1) * y0, p11 = static_cast<U128>(x1) * y1;
-  const auto lo = [](U128 v) { return static_cast<std::uint64_t>(v); };
-  const auto hi = [](U128 v) { return static_cast<std::uint64_t>(v >> 64); };
-  U128 column = static_cast<U128>(hi(p00)) + lo(p01) + lo(p10);
-  Store64(rp, lo(p00));
-  Store64(rp + 2, lo(column));
-  column = (column >> 64) + hi(p01) + hi(p10) + lo(p11);
-  Store64(rp + 4, lo(column));
-  Store64(rp + 6, hi(column) + hi(p11));
+  U128 acc = static_cast<U128>(x0) * y0;
+  Store64(rp, static_cast<std::uint64_t>(acc));
+  acc >>= 64;
+  U128 p = static_cast<U128>(x0) * y1;
+  acc += p;
+  std::uint64_t overflow = acc < p;
+  p = static_cast<U128>(x1) * y0;
+  acc += p;
+  overflow += acc < p;
+  Store64(rp + 2, static_cast<std::uint64_t>(acc));
+  acc = (acc >> 64) | (static_cast<U128>(overflow) << 64);
+  acc += static_cast<U128>(x1) * y1;  // the last column: below 2^128
+  Store64(rp + 4, static_cast<std::uint64_t>(acc));
+  Store64(rp + 6, static_cast<std::uint64_t>(acc >> 64));
 }
 
 // |a| |b| into rp[0, ProductRoom(na, nb)), na and nb nonzero.  Operands of
@@ -540,7 +553,7 @@ ZULExpBigIntegerTS::ZULExpBigIntegerTS(unsigned int low, unsigned int high, ZULE
   if (s != ZULExpZERO && (low != 0 || high != 0)) {
     // Room for the product of two such numbers (a converted double times a
     // converted double), formed in place by *=: four limbs, cut to two.
-    limbs_ = Limbs(4);
+    limbs_ = Limbs(4, 0u);  // the fill constructor, as in ZeroedLimbs
     Store64(limbs_.data(), static_cast<std::uint64_t>(high) << 32 | low);
     limbs_.erase(limbs_.begin() + 2, limbs_.end());
     sign_ = s;
@@ -731,7 +744,7 @@ ZULExpBigIntegerTS ZULExpBigIntegerTS::LeftShift(int k) const {
   const std::size_t q = static_cast<std::size_t>(k) / 32, n = limbs_.size();
   // One spare limb: a sum into the shifted copy (AddInPlace) then needs no
   // second allocation.
-  Limbs out(q + n + 2);
+  Limbs out = ZeroedLimbs(q + n + 2);
   out.erase(out.begin() + static_cast<std::ptrdiff_t>(ShiftLeftInto(out.data(), limbs_.data(), n, k)), out.end());
   return ZULExpBigIntegerTS(std::move(out), sign_);
 }

@@ -93,7 +93,7 @@ Float::ZULExpFloatRingExtensionTS(double x) : exponent_(0) {
   // room for eight: the product of two converted doubles (four limbs) is
   // formed in place, and so is, mostly, the difference of two such products
   // (a 2x2 determinant), whose alignment adds a limb or two.
-  Limbs limbs(8);
+  Limbs limbs(8, 0u);  // the fill constructor: see ZeroedLimbs
   std::memcpy(limbs.data(), &significand, sizeof significand);  // little-endian: low limb first
   limbs.erase(limbs.begin() + 2, limbs.end());
   mantissa_.limbs_.swap(limbs);

@@ -1,12 +1,12 @@
 #include "numbers/ZULExpBigIntegerTS.h"
 
-#include <x86intrin.h>
-
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#include <x86intrin.h>
 
 #include "numbers/ZULExpFPConfigInternal.h"
 #include "numbers/ZULExpSignInternal.h"
@@ -694,8 +694,7 @@ ZULExpBigIntegerTS& ZULExpBigIntegerTS::operator-=(const ZULExpBigIntegerTS& y) 
 ZULExpBigIntegerTS& ZULExpBigIntegerTS::operator*=(const ZULExpBigIntegerTS& y) {
   constexpr std::size_t kStackLimbs = 64;
   const std::size_t na = limbs_.size(), nb = y.limbs_.size();
-  if (sign_ == ZULExpZERO || y.sign_ == ZULExpZERO || na == 0 || nb == 0 ||
-      ProductRoom(na, nb) > kStackLimbs) {
+  if (sign_ == ZULExpZERO || y.sign_ == ZULExpZERO || na == 0 || nb == 0 || ProductRoom(na, nb) > kStackLimbs) {
     *this = *this * y;
     return *this;
   }

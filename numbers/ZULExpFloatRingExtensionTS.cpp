@@ -133,8 +133,7 @@ Float Float::AddOrSubtract(const Float& x, const Float& y, bool subtract) {
   // The shifted copy is a temporary: the sum is formed in its limbs.
   if (d > 0) {
     r.mantissa_ = x.mantissa_.LeftShift(d);
-    r.mantissa_.AddInPlace(y.mantissa_,
-                           subtract ? zulexp_detail::Negated(y.mantissa_.sign_) : y.mantissa_.sign_);
+    r.mantissa_.AddInPlace(y.mantissa_, subtract ? zulexp_detail::Negated(y.mantissa_.sign_) : y.mantissa_.sign_);
     r.exponent_ = y.exponent_;
   } else if (d < 0) {
     // x - (y << -d) = -(y << -d) + x.

@@ -167,13 +167,11 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
 // own).  Same values and representations as the forms above: sums and
 // products commute exactly, and the compound operators give the binary
 // operators' results.
-inline ZULExpFloatRingExtensionTS operator+(ZULExpFloatRingExtensionTS&& x,
-                                            const ZULExpFloatRingExtensionTS& y) {
+inline ZULExpFloatRingExtensionTS operator+(ZULExpFloatRingExtensionTS&& x, const ZULExpFloatRingExtensionTS& y) {
   x += y;
   return std::move(x);
 }
-inline ZULExpFloatRingExtensionTS operator+(const ZULExpFloatRingExtensionTS& x,
-                                            ZULExpFloatRingExtensionTS&& y) {
+inline ZULExpFloatRingExtensionTS operator+(const ZULExpFloatRingExtensionTS& x, ZULExpFloatRingExtensionTS&& y) {
   y += x;
   return std::move(y);
 }
@@ -181,18 +179,15 @@ inline ZULExpFloatRingExtensionTS operator+(ZULExpFloatRingExtensionTS&& x, ZULE
   x += y;
   return std::move(x);
 }
-inline ZULExpFloatRingExtensionTS operator-(ZULExpFloatRingExtensionTS&& x,
-                                            const ZULExpFloatRingExtensionTS& y) {
+inline ZULExpFloatRingExtensionTS operator-(ZULExpFloatRingExtensionTS&& x, const ZULExpFloatRingExtensionTS& y) {
   x -= y;
   return std::move(x);
 }
-inline ZULExpFloatRingExtensionTS operator*(ZULExpFloatRingExtensionTS&& x,
-                                            const ZULExpFloatRingExtensionTS& y) {
+inline ZULExpFloatRingExtensionTS operator*(ZULExpFloatRingExtensionTS&& x, const ZULExpFloatRingExtensionTS& y) {
   x *= y;
   return std::move(x);
 }
-inline ZULExpFloatRingExtensionTS operator*(const ZULExpFloatRingExtensionTS& x,
-                                            ZULExpFloatRingExtensionTS&& y) {
+inline ZULExpFloatRingExtensionTS operator*(const ZULExpFloatRingExtensionTS& x, ZULExpFloatRingExtensionTS&& y) {
   y *= x;
   return std::move(y);
 }

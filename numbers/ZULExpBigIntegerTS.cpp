@@ -316,34 +316,33 @@ __attribute__((always_inline)) inline void MultiplyDigits(const Limb* a, std::si
 
 // Operands of equal digit counts up to kFixedDigits (16 limbs) take a
 // completely unrolled form: no loop control, about six instructions per
-// digit product.
+// digit product.  Each size is a function of its own, reached through a
+// table, so that it saves only the registers it uses.
 constexpr std::size_t kFixedDigits = 8;
 template <std::size_t D>
-void MultiplySquareDigits(const Limb* a, const Limb* b, Limb* r) noexcept {
+__attribute__((noinline)) void MultiplySquareDigits(const Limb* a, const Limb* b, Limb* r) noexcept {
   MultiplyDigits(a, D, b, D, r);
 }
-void MultiplyAnyDigits(const Limb* a, std::size_t da, const Limb* b, std::size_t db, Limb* r) noexcept {
-  if (da == db) {
-    switch (da) {
-      case 3:
-        return MultiplySquareDigits<3>(a, b, r);
-      case 4:
-        return MultiplySquareDigits<4>(a, b, r);
-      case 5:
-        return MultiplySquareDigits<5>(a, b, r);
-      case 6:
-        return MultiplySquareDigits<6>(a, b, r);
-      case 7:
-        return MultiplySquareDigits<7>(a, b, r);
-      case 8:
-        return MultiplySquareDigits<8>(a, b, r);
-      default:
-        break;
-    }
-  }
+using SquareKernel = void (*)(const Limb*, const Limb*, Limb*) noexcept;
+// By digit count; one and two digits are formed inline by the callers.
+constexpr SquareKernel kSquareKernels[kFixedDigits + 1] = {
+    nullptr,
+    nullptr,
+    nullptr,
+    &MultiplySquareDigits<3>,
+    &MultiplySquareDigits<4>,
+    &MultiplySquareDigits<5>,
+    &MultiplySquareDigits<6>,
+    &MultiplySquareDigits<7>,
+    &MultiplySquareDigits<8>};
+__attribute__((noinline)) void MultiplyDigitsLoop(const Limb* a, std::size_t da, const Limb* b, std::size_t db,
+                                                  Limb* r) noexcept {
   MultiplyDigits(a, da, b, db, r);
 }
-static_assert(kFixedDigits == 8, "one case per fixed size");
+void MultiplyAnyDigits(const Limb* a, std::size_t da, const Limb* b, std::size_t db, Limb* r) noexcept {
+  if (da == db && da >= 3 && da <= kFixedDigits) return kSquareKernels[da](a, b, r);
+  MultiplyDigitsLoop(a, da, b, db, r);
+}
 
 // Limbs of the buffer a product of nonzero magnitudes writes: both operands
 // rounded up to whole digits, or 8 for operands of up to two digits with one

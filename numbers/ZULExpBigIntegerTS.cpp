@@ -179,12 +179,30 @@ __attribute__((always_inline)) inline void CutTo(Limbs& r, std::size_t n) {
 }
 
 // Magnitude sum into a fresh vector; limb n is the carry out of the longer
-// operand's n limbs.  Operands of at most four limbs take one 128-bit
-// addition (with at most three limbs its carry is inside the 128 bits).
+// operand's n limbs.  Operands of at most two limbs take one 64-bit
+// addition, of at most four one 128-bit addition (with three limbs its
+// carry is inside the 128 bits).
 inline Limbs AddMagnitudes(const Limbs& a, const Limbs& b) {
   const Limbs& lo = a.size() < b.size() ? a : b;  // shorter
   const Limbs& hi = a.size() < b.size() ? b : a;  // longer (addition commutes)
   const std::size_t n = hi.size();
+  if (n <= 2) {
+    // One 64-bit addition; the length follows from the sum and its carry
+    // in registers (the limbs just stored are not read back).
+    const std::uint64_t x = Word(hi.data(), n), s = x + Word(lo.data(), lo.size());
+    const bool carry = s < x;
+    Limbs r = ZeroedLimbs(4);
+    Store64(r.data(), s);
+    r[2] = carry ? 1u : 0u;
+    // Without a carry, the limbs of s's bit length, 1 or 2 (s | 1 keeps clz
+    // defined; only a sum of two empty magnitudes, n = 0, is 0); with one, 3,
+    // or-ed in without a branch on the random carry.
+    std::size_t length = static_cast<std::size_t>(95 - __builtin_clzll(s | 1)) / 32;
+    length |= 3 * static_cast<std::size_t>(carry);
+    if (n == 0) length = 0;
+    r.erase(r.begin() + static_cast<std::ptrdiff_t>(length), r.end());
+    return r;
+  }
   Limbs r = ZeroedLimbs(n + 2);
   Limb* rp = r.data();
   if (n <= 4) {

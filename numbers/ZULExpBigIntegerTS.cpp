@@ -15,6 +15,7 @@
 using Limb = unsigned int;
 using Limbs = std::vector<Limb>;
 static_assert(sizeof(Limb) == 4, "limbs are 32-bit");
+__extension__ typedef unsigned __int128 U128;
 
 namespace {
 
@@ -25,7 +26,8 @@ void Trim(Limbs& r) noexcept {
 // Limb-wise addition and subtraction with the carry (borrow) chain of the
 // processor: two limbs at a time as one 64-bit add-with-carry (the carry out
 // of a limb pair is the carry out of its upper limb, so the chain is the
-// limb-by-limb one), then an odd last limb alone.  Limbs are read and
+// limb-by-limb one), then an odd last limb and the carry through the longer
+// operand's remaining limbs in plain 64-bit arithmetic.  Limbs are read and
 // written in place through memcpy (little-endian: limbs 2k, 2k+1 form one
 // 64-bit word).
 inline std::uint64_t Load64(const Limb* p) noexcept {
@@ -35,87 +37,201 @@ inline std::uint64_t Load64(const Limb* p) noexcept {
 }
 inline void Store64(Limb* p, std::uint64_t v) noexcept { std::memcpy(p, &v, sizeof v); }
 
-// a[0, n) += b[0, nb), nb <= n; returns the carry out of a[n - 1].
-unsigned char AddLimbs(Limb* a, std::size_t n, const Limb* b, std::size_t nb) noexcept {
+// The 64-bit carry (borrow) chain over whole digits: r_k = x_k + y_k + carry
+// (x_k - y_k - borrow) for k < digits; returns the carry (borrow) out.  Four
+// digits per step, so that the carry stays in the processor's flag between
+// them instead of a round trip through a register on every digit.  r may be
+// x or y (each digit is read before it is written).
+template <bool kSubtract>
+__attribute__((always_inline)) inline unsigned char DigitChain(Limb* r, const Limb* x, const Limb* y,
+                                                               std::size_t digits) noexcept {
   unsigned char c = 0;
-  std::size_t i = 0;
-  for (; i + 2 <= nb; i += 2) {
-    unsigned long long r;
-    c = _addcarry_u64(c, Load64(a + i), Load64(b + i), &r);
-    Store64(a + i, r);
+  const auto digit = [&](std::size_t k) {
+    unsigned long long s;
+    if constexpr (kSubtract) {
+      c = _subborrow_u64(c, Load64(x + 2 * k), Load64(y + 2 * k), &s);
+    } else {
+      c = _addcarry_u64(c, Load64(x + 2 * k), Load64(y + 2 * k), &s);
+    }
+    Store64(r + 2 * k, s);
+  };
+  std::size_t k = 0;
+  for (; k + 4 <= digits; k += 4) {
+    digit(k);
+    digit(k + 1);
+    digit(k + 2);
+    digit(k + 3);
   }
-  for (; i < nb; ++i) {
-    unsigned int r;
-    c = _addcarry_u32(c, a[i], b[i], &r);
-    a[i] = r;
-  }
-  for (; c != 0 && i < n; ++i) {
-    unsigned int r;
-    c = _addcarry_u32(c, a[i], 0, &r);
-    a[i] = r;
-  }
+  for (; k < digits; ++k) digit(k);
   return c;
 }
 
-// a[0, n) -= b[0, nb), nb <= n, |a| >= |b|: no borrow out.
-void SubtractLimbs(Limb* a, std::size_t n, const Limb* b, std::size_t nb) noexcept {
-  unsigned char c = 0;
-  std::size_t i = 0;
-  for (; i + 2 <= nb; i += 2) {
-    unsigned long long r;
-    c = _subborrow_u64(c, Load64(a + i), Load64(b + i), &r);
-    Store64(a + i, r);
+// r[0, n) = a[0, n) + b[0, nb), nb <= n, with r either a (in place) or
+// distinct from both; returns the carry out of limb n - 1.  Once the carry
+// has died, the remaining limbs of a are copied (nothing to do in place).
+// Inlined everywhere: an out-of-line call costs more than the whole sum of
+// a few limbs.
+__attribute__((always_inline)) inline unsigned char AddLimbs(Limb* r, const Limb* a, std::size_t n,
+                                                             const Limb* b, std::size_t nb) noexcept {
+  const std::size_t digits = nb / 2;
+  const unsigned char c = DigitChain<false>(r, a, b, digits);
+  // t: the incoming carry, then a limb's sum with the carry in bit 32.
+  std::uint64_t t = c;
+  std::size_t i = 2 * digits;
+  if (i < nb) {
+    t += static_cast<std::uint64_t>(a[i]) + b[i];
+    r[i++] = static_cast<Limb>(t);
+    t >>= 32;
   }
-  for (; i < nb; ++i) {
-    unsigned int r;
-    c = _subborrow_u32(c, a[i], b[i], &r);
-    a[i] = r;
+  // The test on the lengths comes first and alone: for equal lengths no
+  // branch then depends on the carry, which is random in a stream of
+  // random operands.
+  if (nb < n) {
+    for (; i < n && t != 0; ++i) {
+      t += a[i];
+      r[i] = static_cast<Limb>(t);
+      t >>= 32;
+    }
+    if (i < n && r != a) std::memcpy(r + i, a + i, (n - i) * sizeof(Limb));
   }
-  for (; c != 0 && i < n; ++i) {
-    unsigned int r;
-    c = _subborrow_u32(c, a[i], 0, &r);
-    a[i] = r;
+  return static_cast<unsigned char>(t);
+}
+
+// r[0, n) = a[0, n) - b[0, nb), nb <= n, a >= b as values (no borrow out),
+// r as for AddLimbs.
+__attribute__((always_inline)) inline void SubtractLimbs(Limb* r, const Limb* a, std::size_t n, const Limb* b,
+                                                         std::size_t nb) noexcept {
+  const std::size_t digits = nb / 2;
+  const unsigned char c = DigitChain<true>(r, a, b, digits);
+  // A negative limb difference wraps to at least 2^64 - 2^32: bit 32 is the
+  // borrow.
+  std::uint64_t borrow = c;
+  std::size_t i = 2 * digits;
+  if (i < nb) {
+    const std::uint64_t t = static_cast<std::uint64_t>(a[i]) - b[i] - borrow;
+    r[i++] = static_cast<Limb>(t);
+    borrow = (t >> 32) & 1;
+  }
+  if (nb < n) {  // as in AddLimbs
+    for (; i < n && borrow != 0; ++i) {
+      const std::uint64_t t = static_cast<std::uint64_t>(a[i]) - borrow;
+      r[i] = static_cast<Limb>(t);
+      borrow = (t >> 32) & 1;
+    }
+    if (i < n && r != a) std::memcpy(r + i, a + i, (n - i) * sizeof(Limb));
   }
 }
 
-// a[0, n) = b[0, nb) - a[0, n), n >= nb's significant length, |b| >= |a|.
+// a[0, n) = b[0, nb) - a[0, n) in place, nb <= n, b >= a as values.
 void SubtractFromLimbs(Limb* a, std::size_t n, const Limb* b, std::size_t nb) noexcept {
-  unsigned char c = 0;
-  std::size_t i = 0;
-  for (; i + 2 <= n && i + 2 <= nb; i += 2) {
-    unsigned long long r;
-    c = _subborrow_u64(c, Load64(b + i), Load64(a + i), &r);
-    Store64(a + i, r);
-  }
-  for (; i < n; ++i) {
-    unsigned int r;
-    c = _subborrow_u32(c, i < nb ? b[i] : 0u, a[i], &r);
-    a[i] = r;
+  const std::size_t digits = nb / 2;
+  std::uint64_t borrow = DigitChain<true>(a, b, a, digits);
+  for (std::size_t i = 2 * digits; i < n; ++i) {
+    const std::uint64_t t = static_cast<std::uint64_t>(i < nb ? b[i] : 0u) - a[i] - borrow;
+    a[i] = static_cast<Limb>(t);
+    borrow = (t >> 32) & 1;
   }
 }
 
-// Magnitude sum: a copy of the longer operand, plus the shorter one, plus a
-// limb for the final carry; high zero limbs trimmed.
-Limbs AddMagnitudes(const Limbs& a, const Limbs& b) {
+// The magnitude of the limbs p[0, n), n <= 2, as one 64-bit word, and for
+// n <= 4 as one 128-bit value.
+inline std::uint64_t Word(const Limb* p, std::size_t n) noexcept {
+  if (n == 2) return Load64(p);
+  return n == 0 ? 0 : p[0];
+}
+inline U128 Value128(const Limb* p, std::size_t n) noexcept {
+  if (n <= 2) return Word(p, n);
+  return (static_cast<U128>(Word(p + 2, n - 2)) << 64) | Load64(p);
+}
+
+// A vector of at least n zero limbs, its length rounded up to 4, 8, 16 or
+// 20 limbs: a constant length lets the compiler clear it with a few aligned
+// vector stores instead of a call to memset, which costs about as much as a
+// short sum itself.  (From 24 limbs on, the compiler clears constant
+// lengths with a string instruction, whose start-up is slower than the
+// call.)  The caller cuts it to the result's length.
+//
+// The fill constructor, not value-initialisation: for the latter the
+// library clears the first limb alone and the rest from offset 4, with
+// misaligned vector stores that the limbs written next (8-byte digits) then
+// overlap; the loads that follow (the trim, the allocator's own reads when
+// the vector is freed) were measured to stall on that pattern.
+__attribute__((always_inline)) inline Limbs ZeroedLimbs(std::size_t n) {
+  if (n <= 4) return Limbs(4, 0u);
+  if (n <= 8) return Limbs(8, 0u);
+  if (n <= 16) return Limbs(16, 0u);
+  if (n <= 20) return Limbs(20, 0u);
+  return Limbs(n, 0u);
+}
+
+// Fresh results are made at least one limb longer than they can be,
+// computed in place, and cut to their length at the end.  The cut is then
+// always a shortening, so no branch depends on whether a carry left the top
+// limb or a difference cancelled it: in a stream of random operands these
+// would be mispredicted half of the time.  The length n given here is the
+// result's length for trimmed operands; high zero limbs below it (from
+// untrimmed operands) are dropped as well.
+__attribute__((always_inline)) inline void CutTo(Limbs& r, std::size_t n) {
+  const Limb* p = r.data();
+  while (n > 0 && p[n - 1] == 0) --n;
+  // erase rather than resize: only the shortening code, inlined.
+  r.erase(r.begin() + static_cast<std::ptrdiff_t>(n), r.end());
+}
+
+// Magnitude sum into a fresh vector; limb n is the carry out of the longer
+// operand's n limbs.  Operands of at most two limbs take one 64-bit
+// addition, of at most four one 128-bit addition (with three limbs its
+// carry is inside the 128 bits).
+inline Limbs AddMagnitudes(const Limbs& a, const Limbs& b) {
   const Limbs& lo = a.size() < b.size() ? a : b;  // shorter
   const Limbs& hi = a.size() < b.size() ? b : a;  // longer (addition commutes)
-  Limbs r;
-  r.reserve(hi.size() + 1);
-  r.assign(hi.begin(), hi.end());
-  if (AddLimbs(r.data(), r.size(), lo.data(), lo.size()) != 0) r.push_back(1);
-  Trim(r);
+  const std::size_t n = hi.size();
+  if (n <= 2) {
+    // One 64-bit addition; the length follows from the sum and its carry
+    // in registers (the limbs just stored are not read back).
+    const std::uint64_t x = Word(hi.data(), n), s = x + Word(lo.data(), lo.size());
+    const bool carry = s < x;
+    Limbs r = ZeroedLimbs(4);
+    Store64(r.data(), s);
+    r[2] = carry ? 1u : 0u;
+    // Without a carry, the limbs of s's bit length, 1 or 2 (s | 1 keeps clz
+    // defined; only a sum of two empty magnitudes, n = 0, is 0); with one, 3,
+    // or-ed in without a branch on the random carry.
+    std::size_t length = static_cast<std::size_t>(95 - __builtin_clzll(s | 1)) / 32;
+    length |= 3 * static_cast<std::size_t>(carry);
+    if (n == 0) length = 0;
+    r.erase(r.begin() + static_cast<std::ptrdiff_t>(length), r.end());
+    return r;
+  }
+  Limbs r = ZeroedLimbs(n + 2);
+  Limb* rp = r.data();
+  if (n <= 4) {
+    const U128 x = Value128(hi.data(), n), s = x + Value128(lo.data(), lo.size());
+    Store64(rp, static_cast<std::uint64_t>(s));
+    Store64(rp + 2, static_cast<std::uint64_t>(s >> 64));
+    if (n == 4) rp[4] = s < x ? 1u : 0u;
+  } else {
+    rp[n] = AddLimbs(rp, hi.data(), n, lo.data(), lo.size());
+  }
+  CutTo(r, n + rp[n]);
   return r;
 }
 
 // Magnitude difference a - b, only called with |a| >= |b| (so it ends without
 // a borrow even when b has untrimmed zero limbs beyond a's length, which are
 // not read).
-Limbs SubtractMagnitudes(const Limbs& a, const Limbs& b) {
-  Limbs r;
-  r.reserve(a.size() + 1);
-  r.assign(a.begin(), a.end());
-  SubtractLimbs(r.data(), r.size(), b.data(), b.size() < a.size() ? b.size() : a.size());
-  Trim(r);
+inline Limbs SubtractMagnitudes(const Limbs& a, const Limbs& b) {
+  const std::size_t n = a.size(), nb = b.size() < n ? b.size() : n;
+  Limbs r = ZeroedLimbs(n + 1);
+  Limb* rp = r.data();
+  if (n <= 4) {
+    const U128 d = Value128(a.data(), n) - Value128(b.data(), nb);
+    Store64(rp, static_cast<std::uint64_t>(d));
+    Store64(rp + 2, static_cast<std::uint64_t>(d >> 64));
+  } else {
+    SubtractLimbs(rp, a.data(), n, b.data(), nb);
+  }
+  CutTo(r, n);
   return r;
 }
 
@@ -126,7 +242,7 @@ Limbs SubtractMagnitudes(const Limbs& a, const Limbs& b) {
 // a does not grow (b == a).
 void AddMagnitudesInPlace(Limbs& a, const Limb* b, std::size_t nb) {
   if (a.size() < nb) a.resize(nb);
-  if (AddLimbs(a.data(), a.size(), b, nb) != 0) a.push_back(1);
+  if (AddLimbs(a.data(), a.data(), a.size(), b, nb) != 0) a.push_back(1);
   Trim(a);
 }
 
@@ -134,7 +250,7 @@ void AddMagnitudesInPlace(Limbs& a, const Limb* b, std::size_t nb) {
 // final borrow).
 void SubtractMagnitudesInPlace(Limbs& a, const Limb* b, std::size_t nb, bool a_is_larger) {
   if (a_is_larger) {
-    SubtractLimbs(a.data(), a.size(), b, nb < a.size() ? nb : a.size());
+    SubtractLimbs(a.data(), a.data(), a.size(), b, nb < a.size() ? nb : a.size());
   } else {
     if (a.size() < nb) a.resize(nb);
     SubtractFromLimbs(a.data(), a.size(), b, nb);
@@ -154,121 +270,189 @@ int CompareLimbs(const Limb* x, std::size_t nx, const Limb* y, std::size_t ny) n
   return 0;
 }
 
-// a times 2^k, k > 0, in a's own limbs (no allocation while they have the
-// capacity): the limbs move up by k / 32 and, for k % 32 != 0, by the
-// remaining bits with a top limb for the bits carried out (possibly zero),
-// as LeftShift lays them out.  Works from the top down, so every limb is read
-// before it is overwritten.
-void ShiftLeftInPlace(Limbs& a, int k) {
+// r = p[0, n) times 2^k, k >= 0, laid out as LeftShift lays it out: k / 32
+// zero limbs, then the limbs shifted by the remaining bits and, when there
+// are such bits, a top limb for those carried out (possibly zero); returns
+// the number of limbs written.  r must not overlap p.
+std::size_t ShiftLeftInto(Limb* r, const Limb* p, std::size_t n, int k) noexcept {
   const std::size_t q = static_cast<std::size_t>(k) / 32;
-  const unsigned r = static_cast<unsigned>(k) % 32;
-  const std::size_t n = a.size();
-  a.resize(q + n + (r != 0 ? 1 : 0));
-  Limb* p = a.data();
-  if (r == 0) {
-    for (std::size_t i = n; i > 0; --i) p[i - 1 + q] = p[i - 1];
-  } else {
-    p[n + q] = n > 0 ? p[n - 1] >> (32 - r) : 0u;
-    for (std::size_t i = n; i > 1; --i) p[i - 1 + q] = (p[i - 1] << r) | (p[i - 2] >> (32 - r));
-    if (n > 0) p[q] = p[0] << r;
+  const unsigned b = static_cast<unsigned>(k) % 32;
+  for (std::size_t i = 0; i < q; ++i) r[i] = 0;
+  Limb* out = r + q;
+  if (b == 0) {
+    for (std::size_t i = 0; i < n; ++i) out[i] = p[i];
+    return q + n;
   }
-  for (std::size_t i = 0; i < q; ++i) p[i] = 0;
+  Limb carry = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    out[i] = (p[i] << b) | carry;
+    carry = p[i] >> (32 - b);
+  }
+  out[n] = carry;
+  return q + n + 1;
 }
 
-// Schoolbook product, outer loop over a, inner loop over b, both ascending,
-// into a zeroed buffer of na + nb limbs.  Row i adds a[i] * b to r[i..] with
-// its carry in a register: a[i] b[j] + r[i+j] + carry <= (2^32-1)^2 +
-// 2 (2^32-1) = 2^64 - 1 never overflows 64 bits, and the final carry goes
-// into r[i+nb], which no earlier row has reached.
+// Schoolbook product on 64-bit digits: limbs 2k and 2k+1 form digit k
+// (little-endian, so a digit is read and written in place through memcpy),
+// with 64 x 64 -> 128-bit products, a quarter of the multiplications of a
+// 32-bit loop.  Column by column (product scanning): digit k of the product
+// is the sum of a_i b_j over i + j = k plus the carry of column k - 1,
+// accumulated in a 128-bit word and a third word that counts its
+// overflows.  The inner loop keeps the accumulator in registers (one
+// multiply and three additions per digit pair), and each digit of the
+// result is written once, so the buffer needs no zeroing.
 //
-// Rows are taken two at a time: at step j row i adds a[i] b[j] at column
-// i+j, and row i+1 adds a[i+1] b[j-1] to the same column before it is
-// stored.  The two carries form independent chains, so the two
-// multiply-adds of a step overlap instead of waiting on one another, and
-// each column is loaded and stored once per pair of rows.
-void MultiplyInto32(const Limb* ap, std::size_t na, const Limb* bp, std::size_t nb, Limb* rp) noexcept {
-  std::size_t i = 0;
-  for (; i + 1 < na; i += 2) {
-    const std::uint64_t a0 = ap[i], a1 = ap[i + 1];
-    Limb* row = rp + i;
-    std::uint64_t t0 = a0 * bp[0] + row[0];
-    row[0] = static_cast<Limb>(t0);
-    std::uint64_t c0 = t0 >> 32, c1 = 0;
-    for (std::size_t j = 1; j < nb; ++j) {
-      t0 = a0 * bp[j] + row[j] + c0;
-      c0 = t0 >> 32;
-      const std::uint64_t t1 = a1 * bp[j - 1] + static_cast<Limb>(t0) + c1;
-      row[j] = static_cast<Limb>(t1);
-      c1 = t1 >> 32;
+// Bound: a column has at most m = min(da, db) products, each below 2^128.
+// If its incoming carry is below (m + 1) 2^64 <= 2^128, its total is below
+// (m + 1) 2^128 and the carry it passes on (the total over 2^64) below
+// (m + 1) 2^64 again; so every total fits the 192 bits of the accumulator.
+//
+// Both operands are read in whole digits: da and db digits, 2 da and 2 db
+// readable limbs.  Writes the 2 (da + db) limbs of r.  Inlined into the
+// fixed-size forms below, where the compiler unrolls both loops completely.
+__attribute__((always_inline)) inline void MultiplyDigits(const Limb* a, std::size_t da, const Limb* b,
+                                                          std::size_t db, Limb* r) noexcept {
+  U128 acc = 0;
+#pragma GCC unroll 16
+  for (std::size_t k = 0; k + 1 < da + db; ++k) {
+    const std::size_t first = k < db ? 0 : k - db + 1;  // i of the column's first product
+    const std::size_t last = k < da ? k : da - 1;
+    std::uint64_t overflow = 0;
+#pragma GCC unroll 8
+    for (std::size_t i = first; i <= last; ++i) {
+      const U128 p = static_cast<U128>(Load64(a + 2 * i)) * Load64(b + 2 * (k - i));
+      acc += p;
+      overflow += acc < p;  // the carry out of the 128-bit addition
     }
-    // Column i+nb: row i's last carry and row i+1's last product; both
-    // r[i+nb] and r[i+nb+1] are still zero.
-    const std::uint64_t t1 = a1 * bp[nb - 1] + c0 + c1;
-    row[nb] = static_cast<Limb>(t1);
-    row[nb + 1] = static_cast<Limb>(t1 >> 32);
+    Store64(r + 2 * k, static_cast<std::uint64_t>(acc));
+    acc = (acc >> 64) | (static_cast<U128>(overflow) << 64);
   }
-  if (i < na) {
-    const std::uint64_t ai = ap[i];
-    Limb* row = rp + i;
-    std::uint64_t carry = 0;
-    for (std::size_t j = 0; j < nb; ++j) {
-      const std::uint64_t t = ai * bp[j] + row[j] + carry;
-      row[j] = static_cast<Limb>(t);
-      carry = t >> 32;
-    }
-    row[nb] = static_cast<Limb>(carry);
-  }
+  // The last column's total is below 2^128 (the product has da + db digits):
+  // its carry is the top digit.
+  Store64(r + 2 * (da + db - 1), static_cast<std::uint64_t>(acc));
 }
 
-// The same schoolbook product on 64-bit digits, for operands of three limbs
-// or more: pairs of limbs read and written in place (little-endian, so limbs
-// 2k and 2k+1 are digit k), with 64 x 64 -> 128-bit products, a quarter of
-// the multiplications of the 32-bit loop for the same result.  An odd
-// operand gets a zero top half digit, so the buffer needs one or two limbs
-// more than na + nb (ProductRoom); they are zero after the product.  Each
-// step is at most (2^64-1)^2 + 2 (2^64-1) = 2^128 - 1.
-inline std::uint64_t Digit(const Limb* p, std::size_t k, std::size_t n) noexcept {
-  const std::uint64_t lo = p[2 * k];
-  return 2 * k + 1 < n ? lo | static_cast<std::uint64_t>(p[2 * k + 1]) << 32 : lo;
+// Operands of equal digit counts up to kFixedDigits (16 limbs) take a
+// completely unrolled form: no loop control, about six instructions per
+// digit product.  Each size is a function of its own, reached through a
+// table, so that it saves only the registers it uses.
+constexpr std::size_t kFixedDigits = 8;
+template <std::size_t D>
+__attribute__((noinline)) void MultiplySquareDigits(const Limb* a, const Limb* b, Limb* r) noexcept {
+  MultiplyDigits(a, D, b, D, r);
 }
-void MultiplyInto64(const Limb* ap, std::size_t na, const Limb* bp, std::size_t nb, Limb* rp) noexcept {
-  __extension__ typedef unsigned __int128 U128;
-  const std::size_t da = (na + 1) / 2, db = (nb + 1) / 2;
-  for (std::size_t i = 0; i < da; ++i) {
-    const U128 ai = Digit(ap, i, na);
-    Limb* row = rp + 2 * i;
-    std::uint64_t carry = 0;
-    for (std::size_t j = 0; j < db; ++j) {
-      const U128 t = ai * Digit(bp, j, nb) + Load64(row + 2 * j) + carry;
-      Store64(row + 2 * j, static_cast<std::uint64_t>(t));
-      carry = static_cast<std::uint64_t>(t >> 64);
-    }
-    Store64(row + 2 * db, carry);
-  }
+using SquareKernel = void (*)(const Limb*, const Limb*, Limb*) noexcept;
+// By digit count; one and two digits are formed inline by the callers.
+constexpr SquareKernel kSquareKernels[kFixedDigits + 1] = {
+    nullptr,
+    nullptr,
+    nullptr,
+    &MultiplySquareDigits<3>,
+    &MultiplySquareDigits<4>,
+    &MultiplySquareDigits<5>,
+    &MultiplySquareDigits<6>,
+    &MultiplySquareDigits<7>,
+    &MultiplySquareDigits<8>};
+__attribute__((noinline)) void MultiplyDigitsLoop(const Limb* a, std::size_t da, const Limb* b, std::size_t db,
+                                                  Limb* r) noexcept {
+  MultiplyDigits(a, da, b, db, r);
+}
+void MultiplyAnyDigits(const Limb* a, std::size_t da, const Limb* b, std::size_t db, Limb* r) noexcept {
+  if (da == db && da >= 3 && da <= kFixedDigits) return kSquareKernels[da](a, b, r);
+  MultiplyDigitsLoop(a, da, b, db, r);
 }
 
-inline bool UseWideProduct(std::size_t na, std::size_t nb) noexcept { return na >= 3 && nb >= 3; }
-
-// Limbs of zeroed buffer a product of nonzero magnitudes writes.
+// Limbs of the buffer a product of nonzero magnitudes writes: both operands
+// rounded up to whole digits, or 8 for operands of up to two digits with one
+// of them two digits long.  The limbs beyond na + nb are zero after the
+// product.
 inline std::size_t ProductRoom(std::size_t na, std::size_t nb) noexcept {
-  return UseWideProduct(na, nb) ? 2 * ((na + 1) / 2 + (nb + 1) / 2) : na + nb;
+  if (na <= 4 && nb <= 4) return na <= 2 && nb <= 2 ? 4 : 8;
+  return 2 * ((na + 1) / 2 + (nb + 1) / 2);
 }
 
-// |a| |b| into rp, ProductRoom(na, nb) zeroed limbs, na and nb nonzero.
-void MultiplyInto(const Limb* ap, std::size_t na, const Limb* bp, std::size_t nb, Limb* rp) noexcept {
-  if (UseWideProduct(na, nb)) {
-    MultiplyInto64(ap, na, bp, nb, rp);
+// |a| |b| for operands of which one has an odd limb count: that one is
+// copied with a zero limb on top, so that it reads in whole digits (on the
+// stack up to kPadLimbs limbs, else on the heap).  The copy is written digit
+// by digit, the top one zero-extended from its limb: the product then reads
+// each digit exactly as it was stored (a 64-bit load over two 32-bit stores
+// would miss the processor's store-to-load forwarding and stall).
+constexpr std::size_t kPadLimbs = 128;
+__attribute__((noinline)) void MultiplyPadded(const Limb* ap, std::size_t na, const Limb* bp, std::size_t nb,
+                                              Limb* rp) {
+  Limb stack_a[kPadLimbs], stack_b[kPadLimbs];
+  Limbs heap_a, heap_b;
+  const auto whole_digits = [](const Limb* p, std::size_t n, Limb* stack, Limbs& heap) -> const Limb* {
+    if (n % 2 == 0) return p;
+    Limb* q = stack;
+    if (n + 1 > kPadLimbs) {
+      heap.resize(n + 1);
+      q = heap.data();
+    }
+    const std::size_t full = n / 2;
+    for (std::size_t k = 0; k < full; ++k) Store64(q + 2 * k, Load64(p + 2 * k));
+    Store64(q + 2 * full, p[n - 1]);
+    return q;
+  };
+  MultiplyAnyDigits(whole_digits(ap, na, stack_a, heap_a), (na + 1) / 2,
+                    whole_digits(bp, nb, stack_b, heap_b), (nb + 1) / 2, rp);
+}
+
+// Operands of at most two digits (four limbs): the digits as 64-bit words,
+// the top one zero-extended from an odd limb count, so nothing is copied;
+// then the column sums of MultiplyDigits, written out.  Writes 8 limbs.
+__attribute__((always_inline)) inline void MultiplyTwoDigits(const Limb* ap, std::size_t na, const Limb* bp,
+                                                             std::size_t nb, Limb* rp) noexcept {
+  const std::uint64_t x0 = Word(ap, na < 2 ? na : 2), x1 = na > 2 ? Word(ap + 2, na - 2) : 0;
+  const std::uint64_t y0 = Word(bp, nb < 2 ? nb : 2), y1 = nb > 2 ? Word(bp + 2, nb - 2) : 0;
+  U128 acc = static_cast<U128>(x0) * y0;
+  Store64(rp, static_cast<std::uint64_t>(acc));
+  acc >>= 64;
+  U128 p = static_cast<U128>(x0) * y1;
+  acc += p;
+  std::uint64_t overflow = acc < p;
+  p = static_cast<U128>(x1) * y0;
+  acc += p;
+  overflow += acc < p;
+  Store64(rp + 2, static_cast<std::uint64_t>(acc));
+  acc = (acc >> 64) | (static_cast<U128>(overflow) << 64);
+  acc += static_cast<U128>(x1) * y1;  // the last column: below 2^128
+  Store64(rp + 4, static_cast<std::uint64_t>(acc));
+  Store64(rp + 6, static_cast<std::uint64_t>(acc >> 64));
+}
+
+// |a| |b| into rp[0, ProductRoom(na, nb)), na and nb nonzero.  Operands of
+// one digit each take a single 128-bit product.
+void MultiplyInto(const Limb* ap, std::size_t na, const Limb* bp, std::size_t nb, Limb* rp) {
+  if (na <= 2 && nb <= 2) {
+    const U128 p = static_cast<U128>(Word(ap, na)) * Word(bp, nb);
+    Store64(rp, static_cast<std::uint64_t>(p));
+    Store64(rp + 2, static_cast<std::uint64_t>(p >> 64));
+  } else if (na <= 4 && nb <= 4) {
+    MultiplyTwoDigits(ap, na, bp, nb, rp);
+  } else if (na % 2 == 0 && nb % 2 == 0) {
+    MultiplyAnyDigits(ap, na / 2, bp, nb / 2, rp);
   } else {
-    MultiplyInto32(ap, na, bp, nb, rp);
+    MultiplyPadded(ap, na, bp, nb, rp);
   }
 }
 
+// Fresh products of at most two digits each are formed inline, as above.
 Limbs MultiplyMagnitudes(const Limbs& a, const Limbs& b) {
   const std::size_t na = a.size(), nb = b.size();
   if (na == 0 || nb == 0) return Limbs();
-  Limbs r(ProductRoom(na, nb));
-  MultiplyInto(a.data(), na, b.data(), nb, r.data());
-  Trim(r);
+  Limbs r = ZeroedLimbs(ProductRoom(na, nb));
+  Limb* rp = r.data();
+  if (na <= 2 && nb <= 2) {
+    const U128 p = static_cast<U128>(Word(a.data(), na)) * Word(b.data(), nb);
+    Store64(rp, static_cast<std::uint64_t>(p));
+    Store64(rp + 2, static_cast<std::uint64_t>(p >> 64));
+  } else if (na <= 4 && nb <= 4) {
+    MultiplyTwoDigits(a.data(), na, b.data(), nb, rp);
+  } else {
+    MultiplyInto(a.data(), na, b.data(), nb, rp);
+  }
+  CutTo(r, na + nb);
   return r;
 }
 
@@ -385,10 +569,10 @@ ZULExpBigIntegerTS::ZULExpBigIntegerTS(unsigned int low, unsigned int high, ZULE
     : sign_(ZULExpZERO) {
   if (s != ZULExpZERO && (low != 0 || high != 0)) {
     // Room for the product of two such numbers (a converted double times a
-    // converted double), formed in place by *=.
-    limbs_.reserve(4);
-    limbs_.push_back(low);
-    limbs_.push_back(high);
+    // converted double), formed in place by *=: four limbs, cut to two.
+    limbs_ = Limbs(4, 0u);  // the fill constructor, as in ZeroedLimbs
+    Store64(limbs_.data(), static_cast<std::uint64_t>(high) << 32 | low);
+    limbs_.erase(limbs_.begin() + 2, limbs_.end());
     sign_ = s;
   }
 }
@@ -399,24 +583,33 @@ int ZULExpBigIntegerTS::CompareMagnitudes(const ZULExpBigIntegerTS& x, const ZUL
   return CompareLimbs(x.limbs_.data(), x.limbs_.size(), y.limbs_.data(), y.limbs_.size());
 }
 
-ZULExpBigIntegerTS operator+(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y) {
-  if (x.sign_ == ZULExpZERO) return y;
-  if (y.sign_ == ZULExpZERO) return x;
-  if (x.sign_ == y.sign_) return ZULExpBigIntegerTS(AddMagnitudes(x.limbs_, y.limbs_), x.sign_);
-  const int c = ZULExpBigIntegerTS::CompareMagnitudes(x, y);
+// A sum adds the magnitudes when the signs agree (a difference when they
+// differ), else subtracts the smaller magnitude from the larger and takes
+// that one's sign (after the negation of y for a difference).  A zero
+// operand gives a copy of the other one, untrimmed as it is.
+ZULExpBigIntegerTS ZULExpBigIntegerTS::SignedSum(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y,
+                                                 bool subtract) {
+  if (subtract) {
+    if (y.sign_ == ZULExpZERO) return x;
+    if (x.sign_ == ZULExpZERO) return ZULExpBigIntegerTS(y.limbs_, zulexp_detail::Negated(y.sign_));
+  } else {
+    if (x.sign_ == ZULExpZERO) return y;
+    if (y.sign_ == ZULExpZERO) return x;
+  }
+  if ((x.sign_ == y.sign_) != subtract) return ZULExpBigIntegerTS(AddMagnitudes(x.limbs_, y.limbs_), x.sign_);
+  const int c = CompareMagnitudes(x, y);
   if (c == 0) return ZULExpBigIntegerTS(0);
   if (c > 0) return ZULExpBigIntegerTS(SubtractMagnitudes(x.limbs_, y.limbs_), x.sign_);
-  return ZULExpBigIntegerTS(SubtractMagnitudes(y.limbs_, x.limbs_), y.sign_);
+  return ZULExpBigIntegerTS(SubtractMagnitudes(y.limbs_, x.limbs_),
+                            subtract ? zulexp_detail::Negated(x.sign_) : y.sign_);
+}
+
+ZULExpBigIntegerTS operator+(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y) {
+  return ZULExpBigIntegerTS::SignedSum(x, y, false);
 }
 
 ZULExpBigIntegerTS operator-(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y) {
-  if (y.sign_ == ZULExpZERO) return x;
-  if (x.sign_ == ZULExpZERO) return ZULExpBigIntegerTS(y.limbs_, zulexp_detail::Negated(y.sign_));
-  if (x.sign_ != y.sign_) return ZULExpBigIntegerTS(AddMagnitudes(x.limbs_, y.limbs_), x.sign_);
-  const int c = ZULExpBigIntegerTS::CompareMagnitudes(x, y);
-  if (c == 0) return ZULExpBigIntegerTS(0);
-  if (c > 0) return ZULExpBigIntegerTS(SubtractMagnitudes(x.limbs_, y.limbs_), x.sign_);
-  return ZULExpBigIntegerTS(SubtractMagnitudes(y.limbs_, x.limbs_), zulexp_detail::Negated(x.sign_));
+  return ZULExpBigIntegerTS::SignedSum(x, y, true);
 }
 
 ZULExpBigIntegerTS operator-(const ZULExpBigIntegerTS& x) {
@@ -461,29 +654,46 @@ void ZULExpBigIntegerTS::AddLimbsInPlace(const unsigned int* y, std::size_t ny, 
 }
 
 // (*this * 2^shift_this) + (y * 2^shift_y) with y's sign taken as y_sign,
-// one of the shifts 0, into this number's own limbs; false, with nothing
-// changed, when they lack the room (the caller then takes the allocating
-// path).  The result is the one of LeftShift followed by operator+.
+// one of the shifts 0: the shifted operand is laid out on the stack with a
+// spare limb, the other one added to it or subtracted (the smaller
+// magnitude from the larger, whose sign the result takes), and the trimmed
+// result goes into this number's own limbs (SetLimbs).  The result is the
+// one of LeftShift followed by operator+.  False, with nothing changed,
+// beyond kStackLimbs limbs.
 bool ZULExpBigIntegerTS::AddAlignedInPlace(int shift_this, const ZULExpBigIntegerTS& y, int shift_y,
                                            ZULExpSign_t y_sign) {
-  constexpr std::size_t kStackLimbs = 16;
-  const std::size_t n = limbs_.size(), ny = y.limbs_.size();
-  if (shift_this > 0) {
-    if (n + static_cast<std::size_t>(shift_this) / 32 + 2 > limbs_.capacity()) return false;
-    ShiftLeftInPlace(limbs_, shift_this);
-    AddInPlace(y, y_sign);
-    return true;
+  constexpr std::size_t kStackLimbs = 64;
+  const bool this_shifted = shift_this > 0;
+  const Limbs& shifted = this_shifted ? limbs_ : y.limbs_;
+  const Limbs& other = this_shifted ? y.limbs_ : limbs_;
+  const ZULExpSign_t shifted_sign = this_shifted ? sign_ : y_sign, other_sign = this_shifted ? y_sign : sign_;
+  const int k = this_shifted ? shift_this : shift_y;
+  const std::size_t laid_out = static_cast<std::size_t>(k) / 32 + shifted.size() + 1, no = other.size();
+  const std::size_t n = (laid_out > no ? laid_out : no) + 1;
+  if (n > kStackLimbs) return false;
+  Limb buf[kStackLimbs];
+  for (std::size_t i = ShiftLeftInto(buf, shifted.data(), shifted.size(), k); i < n; ++i) buf[i] = 0;
+  ZULExpSign_t s = shifted_sign;
+  if (shifted_sign == other_sign) {
+    AddLimbs(buf, buf, n, other.data(), no);  // no carry out of the spare limb
+  } else {
+    const int c = CompareLimbs(buf, n, other.data(), no);
+    if (c == 0) {
+      limbs_.clear();
+      sign_ = ZULExpZERO;
+      return true;
+    }
+    if (c > 0) {
+      SubtractLimbs(buf, buf, n, other.data(), no);
+    } else {
+      SubtractFromLimbs(buf, n, other.data(), no);
+      s = other_sign;
+    }
   }
-  // y moves into this number's limbs, shifted; this number's own value
-  // waits on the stack.
-  if (ny + static_cast<std::size_t>(shift_y) / 32 + 2 > limbs_.capacity() || n > kStackLimbs) return false;
-  Limb saved[kStackLimbs];
-  for (std::size_t i = 0; i < n; ++i) saved[i] = limbs_[i];
-  const ZULExpSign_t saved_sign = sign_;
-  limbs_.assign(y.limbs_.begin(), y.limbs_.end());
-  ShiftLeftInPlace(limbs_, shift_y);
-  sign_ = y_sign;
-  AddLimbsInPlace(saved, n, saved_sign);
+  std::size_t len = n;
+  while (len > 0 && buf[len - 1] == 0) --len;
+  SetLimbs(buf, len);
+  sign_ = s;
   return true;
 }
 
@@ -509,14 +719,24 @@ ZULExpBigIntegerTS& ZULExpBigIntegerTS::operator*=(const ZULExpBigIntegerTS& y) 
                              ? ZULExpSIGNUNKNOWN
                              : static_cast<ZULExpSign_t>(sign_ * y.sign_);
   Limb buf[kStackLimbs];
-  const std::size_t room = ProductRoom(na, nb);
-  for (std::size_t k = 0; k < room; ++k) buf[k] = 0;
   MultiplyInto(limbs_.data(), na, y.limbs_.data(), nb, buf);
-  std::size_t n = room;
+  std::size_t n = na + nb;  // the limbs of the room above are zero
   while (n > 0 && buf[n - 1] == 0) --n;
-  limbs_.assign(buf, buf + n);
+  SetLimbs(buf, n);
   sign_ = s;
   return *this;
+}
+
+// Within the capacity the limbs are appended one by one to the emptied
+// vector (assign() would copy in one or two calls to memmove, more than the
+// few limbs cost).
+void ZULExpBigIntegerTS::SetLimbs(const unsigned int* v, std::size_t n) {
+  if (n > limbs_.capacity()) {
+    limbs_.assign(v, v + n);
+    return;
+  }
+  limbs_.clear();
+  for (std::size_t i = 0; i < n; ++i) limbs_.push_back(v[i]);
 }
 
 // ---------------------------------------------------------------- shifts
@@ -537,26 +757,11 @@ void ZULExpBigIntegerTS::SelfRightBlockShift(int n, int& exponent) {
 
 ZULExpBigIntegerTS ZULExpBigIntegerTS::LeftShift(int k) const {
   if (k <= 0) return *this;
-  const std::size_t q = static_cast<std::size_t>(k) / 32;
-  const unsigned r = static_cast<unsigned>(k) % 32;
-  const std::size_t n = limbs_.size();
-  Limbs out;
+  const std::size_t q = static_cast<std::size_t>(k) / 32, n = limbs_.size();
   // One spare limb: a sum into the shifted copy (AddInPlace) then needs no
   // second allocation.
-  out.reserve(q + n + 2);
-  out.resize(q + n + (r != 0 ? 1 : 0));
-  Limb* op = out.data() + q;
-  const Limb* ip = limbs_.data();
-  if (r == 0) {
-    for (std::size_t i = 0; i < n; ++i) op[i] = ip[i];
-  } else {
-    Limb carry = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-      op[i] = (ip[i] << r) | carry;
-      carry = ip[i] >> (32 - r);
-    }
-    op[n] = carry;
-  }
+  Limbs out = ZeroedLimbs(q + n + 2);
+  out.erase(out.begin() + static_cast<std::ptrdiff_t>(ShiftLeftInto(out.data(), limbs_.data(), n, k)), out.end());
   return ZULExpBigIntegerTS(std::move(out), sign_);
 }
 

@@ -138,15 +138,23 @@ class ZULEXP_API ZULExpBigIntegerTS {
       : limbs_(std::move(limbs)), sign_(s) {}
   ZULExpBigIntegerTS(const std::vector<unsigned int>& limbs, ZULExpSign_t s) : limbs_(limbs), sign_(s) {}
 
+  // x + y (subtract false) or x - y (true): the body of both operators.
+  ZULEXP_HIDDEN static ZULExpBigIntegerTS SignedSum(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y,
+                                                    bool subtract);
   // *this + y with y's sign taken as y_sign, into this number's own limbs
   // (no allocation while they have the capacity).
   ZULEXP_HIDDEN void AddInPlace(const ZULExpBigIntegerTS& y, ZULExpSign_t y_sign);
   ZULEXP_HIDDEN void AddLimbsInPlace(const unsigned int* y, std::size_t ny, ZULExpSign_t y_sign);
   // (*this * 2^shift_this) + (y * 2^shift_y), one shift 0, with y's sign
-  // taken as y_sign, in this number's own limbs when they have the room;
-  // returns false (nothing changed) when they have not.
+  // taken as y_sign, formed on the stack and moved into this number's own
+  // limbs (allocating only when they lack the room); returns false (nothing
+  // changed) for results beyond 64 limbs.
   ZULEXP_HIDDEN bool AddAlignedInPlace(int shift_this, const ZULExpBigIntegerTS& y, int shift_y,
                                        ZULExpSign_t y_sign);
+
+  // The limbs become v[0, n), in this number's own storage while it has the
+  // capacity (no allocation); the sign is left alone.
+  ZULEXP_HIDDEN void SetLimbs(const unsigned int* v, std::size_t n);
 
   // -1, 0, +1 as |x| <, =, > |y|; limbs beyond a number's length count as 0.
   ZULEXP_HIDDEN static int CompareMagnitudes(const ZULExpBigIntegerTS& x,

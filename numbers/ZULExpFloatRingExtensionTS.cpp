@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "numbers/ZULExpFPConfigInternal.h"
@@ -36,7 +37,36 @@ Fields Decompose(double x) noexcept {
   }
   return {m, e, (bits >> 63) != 0};
 }
+
+// Mantissas of at most two limbs (every converted double) take their sums
+// and products in 128-bit integers.
+__extension__ typedef unsigned __int128 U128;
+
+inline bool IsSmall(const BigInt& m) noexcept {
+  return m.size() <= 2 && (m.Sign() == ZULExpPOSITIVE || m.Sign() == ZULExpNEGATIVE);
+}
+
+// The magnitude of at most two limbs as one 64-bit word.
+inline std::uint64_t Word(const Limbs& l) noexcept {
+  if (l.size() == 2) return static_cast<std::uint64_t>(l[1]) << 32 | l[0];
+  return l.empty() ? 0 : l[0];
+}
+
 }  // namespace
+
+// v = hi 2^64 + lo.
+int Float::SetNormalised(BigInt& m, std::uint64_t lo, std::uint64_t hi) {
+  U128 v = static_cast<U128>(hi) << 64 | lo;
+  const int zeros = (lo != 0 ? __builtin_ctzll(lo) : 64 + __builtin_ctzll(hi)) / 32;
+  v >>= 32 * zeros;
+  const std::uint64_t top = static_cast<std::uint64_t>(v >> 64);
+  const int bits =
+      top != 0 ? 128 - __builtin_clzll(top) : 64 - __builtin_clzll(static_cast<std::uint64_t>(v));
+  unsigned limbs[4];
+  for (int i = 0; i < 4; ++i) limbs[i] = static_cast<unsigned>(v >> (32 * i));
+  m.SetLimbs(limbs, static_cast<std::size_t>(bits + 31) / 32);
+  return 32 * zeros;
+}
 
 // ---------------------------------------------------------------- making
 
@@ -44,16 +74,14 @@ Fields Decompose(double x) noexcept {
 // 2^(E - 1075), a subnormal fraction * 2^-1074.  The integer significand has
 // at most 53 bits and is stored as two limbs, low 32 bits first.  E = 2047
 // is not special: the formula gives finite numbers for infinities and NaNs.
-Float::ZULExpFloatRingExtensionTS(double x) : exponent_(666) {
+Float::ZULExpFloatRingExtensionTS(double x) : exponent_(0) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7FFu;
   const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
   if (biased == 0 && fraction == 0) {
-    mantissa_ = BigInt(0);
-    exponent_ = 0;
+    mantissa_.sign_ = ZULExpZERO;
     return;
   }
-  const ZULExpSign_t s = (bits >> 63) != 0 ? ZULExpNEGATIVE : ZULExpPOSITIVE;
   std::uint64_t significand = fraction;
   if (biased != 0) {
     significand |= std::uint64_t{1} << 52;
@@ -61,7 +89,15 @@ Float::ZULExpFloatRingExtensionTS(double x) : exponent_(666) {
   } else {
     exponent_ = -1074;
   }
-  mantissa_ = BigInt(static_cast<unsigned>(significand), static_cast<unsigned>(significand >> 32), s);
+  // The two limbs of BigInt(low, high, sign), built here in one piece, in
+  // room for eight: the product of two converted doubles (four limbs) is
+  // formed in place, and so is, mostly, the difference of two such products
+  // (a 2x2 determinant), whose alignment adds a limb or two.
+  Limbs limbs(8, 0u);  // the fill constructor: see ZeroedLimbs
+  std::memcpy(limbs.data(), &significand, sizeof significand);  // little-endian: low limb first
+  limbs.erase(limbs.begin() + 2, limbs.end());
+  mantissa_.limbs_.swap(limbs);
+  mantissa_.sign_ = (bits >> 63) != 0 ? ZULExpNEGATIVE : ZULExpPOSITIVE;
 }
 
 Float::ZULExpFloatRingExtensionTS(BigInt&& m, int e) : mantissa_(std::move(m)), exponent_(e) { rightClean(); }
@@ -230,6 +266,30 @@ bool Float::AddInPlace(const Float& y, bool subtract) {
   if (IsZero() || y.IsZero()) return false;
   const ZULExpSign_t y_sign = subtract ? zulexp_detail::Negated(y.mantissa_.sign_) : y.mantissa_.sign_;
   const int d = exponent_ - y.exponent_;
+  // Two small mantissas aligned by at most 63 bits: below 2^127 each, so the
+  // sum or difference is one 128-bit operation.
+  if (IsSmall(mantissa_) && IsSmall(y.mantissa_) && d <= 63 && d >= -63) {
+    U128 a = Word(mantissa_.limbs_), b = Word(y.mantissa_.limbs_);
+    if (d > 0) {
+      a <<= d;
+      exponent_ = y.exponent_;
+    } else {
+      b <<= -d;
+    }
+    U128 sum;
+    if (mantissa_.sign_ == y_sign) {
+      sum = a + b;
+    } else if (a != b) {
+      sum = a > b ? a - b : b - a;
+      if (b > a) mantissa_.sign_ = y_sign;
+    } else {
+      mantissa_ = BigInt(0);
+      return true;
+    }
+    exponent_ +=
+        SetNormalised(mantissa_, static_cast<std::uint64_t>(sum), static_cast<std::uint64_t>(sum >> 64));
+    return true;
+  }
   if (d == 0) {
     mantissa_.AddInPlace(y.mantissa_, y_sign);
   } else if (!mantissa_.AddAlignedInPlace(d > 0 ? d : 0, y.mantissa_, d < 0 ? -d : 0, y_sign)) {
@@ -244,6 +304,15 @@ Float& Float::operator*=(const Float& y) {
   if (IsZero() || y.IsZero()) {
     *this = Float(0.0);
     return *this;
+  }
+  if (IsSmall(mantissa_) && IsSmall(y.mantissa_)) {
+    const U128 p = static_cast<U128>(Word(mantissa_.limbs_)) * Word(y.mantissa_.limbs_);
+    if (p != 0) {
+      mantissa_.sign_ = mantissa_.sign_ == y.mantissa_.sign_ ? ZULExpPOSITIVE : ZULExpNEGATIVE;
+      exponent_ += y.exponent_ + SetNormalised(mantissa_, static_cast<std::uint64_t>(p),
+                                               static_cast<std::uint64_t>(p >> 64));
+      return *this;
+    }
   }
   if (mantissa_.size() < kKaratsubaThreshold || y.mantissa_.size() < kKaratsubaThreshold) {
     mantissa_ *= y.mantissa_;

@@ -15,10 +15,14 @@
 // A default-constructed number is undefined: mantissa without limbs, sign
 // ZULExpSIGNUNKNOWN, exponent 666.
 //
-// Cost: every operation allocates a new limb array.  A sum aligns the
-// operands by shifting the one with the larger exponent left, so its size
-// grows by the exponent difference in bits.  Products below 400 limbs per
-// operand are schoolbook; above, one Karatsuba split per level.
+// Cost: a fresh result allocates one limb array; the compound operators
+// and the forms for temporary operands below work in the left operand's own
+// limbs while they have the room (a converted double has room for eight
+// limbs: its product with another one, and mostly the difference of two such
+// products, need no allocation).  A sum aligns the operands by shifting the
+// one with the larger exponent left, so its size grows by the exponent
+// difference in bits.  Products below 400 limbs per operand are schoolbook;
+// above, one Karatsuba split per level.
 //
 // Range: exponent arithmetic is plain 32-bit int arithmetic, far from its
 // limits for sums and products of a few doubles.  Estimate() and the bounds
@@ -26,6 +30,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 
 #include "numbers/ZULExpBigIntegerTS.h"
@@ -152,6 +157,10 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
   // Removes the zero limbs at the low end of the mantissa, 32 per limb added
   // to the exponent.
   ZULEXP_HIDDEN void rightClean();
+  // m's magnitude becomes the nonzero v = hi 2^64 + lo without its whole
+  // zero limbs at the low end, in m's own storage while it has the room;
+  // returns 32 times the number of limbs removed (for the exponent).
+  ZULEXP_HIDDEN static int SetNormalised(ZULExpBigIntegerTS& m, std::uint64_t lo, std::uint64_t hi);
 
   ZULExpBigIntegerTS mantissa_;
   int exponent_;

@@ -309,6 +309,50 @@ TEST_F(BigIntegerVsGmp, ArithmeticAndCompare) {
   std::printf("big-integer differential cases: %zu\n", cases);
 }
 
+// Every pair of short operands, limb for limb: the sums, differences and
+// products of up to four limbs take 128-bit paths, equal digit counts up
+// to sixteen limbs unrolled products, odd counts a padded copy.  Operands of
+// 1..17 limbs, random or all ones (carries through every limb and out of
+// the top one), and up to five limbs also with one or two zero limbs on top
+// (untrimmed, longer than the other operand); the compound forms run in
+// copies, whose room is exactly their length, and in operands with room to
+// spare.
+TEST(BigIntegerShortOperands, AllPairsAgainstGmp) {
+  std::mt19937_64 rng(20240612);
+  std::vector<BigInt> ops = {BigInt(0)};
+  for (std::size_t n = 1; n <= 17; ++n) {
+    for (int pattern = 0; pattern < 2; ++pattern) {
+      Limbs l(n, 0xFFFFFFFFu);
+      if (pattern == 0) l = oracle::RandomLimbs(rng, n);
+      for (int extra = 0; extra <= (n <= 5 ? 2 : 0); ++extra) {
+        Limbs u = l;
+        u.resize(n + static_cast<std::size_t>(extra), 0u);
+        ops.push_back(Access::Make(u, ZULExpPOSITIVE));
+        ops.push_back(Access::Make(u, ZULExpNEGATIVE));
+      }
+    }
+  }
+  std::size_t cases = 0;
+  for (const BigInt& a : ops) {
+    const mpz_class ma = oracle::ToMpz(a);
+    for (const BigInt& b : ops) {
+      const mpz_class mb = oracle::ToMpz(b);
+      const bool copy = a.IsZero() || b.IsZero();
+      ExpectEqualTo(a + b, ma + mb, "a + b", copy);
+      ExpectEqualTo(a - b, ma - mb, "a - b", copy);
+      ExpectEqualTo(a * b, ma * mb, "a * b");
+      BigInt roomy = a * BigInt(1);  // room of a product: spare limbs
+      roomy *= b;
+      ExpectEqualTo(roomy, ma * mb, "roomy *= b");
+      BigInt tight = a;
+      tight *= b;
+      ExpectEqualTo(tight, ma * mb, "tight *= b");
+      cases += 5;
+    }
+  }
+  std::printf("short-operand differential cases: %zu\n", cases);
+}
+
 TEST_F(BigIntegerVsGmp, Shifts) {
   std::size_t cases = 0;
   for (const BigInt& a : Operands()) {

@@ -204,6 +204,92 @@ TEST(FloatRingVsGmp, SumsProductsCompare) {
   std::printf("float sum/product/compare cases: %zu\n", cases);
 }
 
+// The normal form from GMP: a sum counts units of 2^min(ex, ey) (the
+// operand with the larger exponent shifted left), a product units of
+// 2^(ex + ey); whole zero limbs then leave the low end, 32 per limb added to
+// the exponent.  Limb for limb and exponent for exponent, on mantissas of
+// one to four limbs (the 128-bit paths and the stack-aligned sums; converted
+// doubles unnormalised, subnormals with a zero high limb), alignments around
+// the 64-bit limit, cancellations, in the fresh forms, in place in copies
+// (room exactly their length) and in converted doubles (room to spare).
+void ExpectNormalForm(const Float& got, const mpz_class& units, int exponent, const std::string& what) {
+  ASSERT_EQ(static_cast<int>(got.Sign()), sgn(units)) << what;
+  if (units == 0) {
+    ASSERT_TRUE(Access::Limbs(Access::Mantissa(got)).empty()) << what;
+    return;
+  }
+  mpz_class m = abs(units);
+  while (mpz_divisible_2exp_p(m.get_mpz_t(), 32)) {
+    m >>= 32;
+    exponent += 32;
+  }
+  ASSERT_EQ(Access::Limbs(Access::Mantissa(got)), oracle::LimbsOf(m)) << what;
+  ASSERT_EQ(Access::Exponent(got), exponent) << what;
+}
+
+TEST(FloatRingVsGmp, NormalFormOfShortMantissas) {
+  std::mt19937_64 rng(77005);
+  std::vector<Float> base;
+  for (int i = 0; i < 24; ++i) {
+    const double a = oracle::RandomDouble(rng), b = oracle::RandomDouble(rng, a);
+    if (a == 0 || b == 0) continue;
+    base.push_back(Float(a));  // two limbs
+    base.push_back(Float(a) * Float(b));  // three or four limbs
+  }
+  for (double d : {1.0, -0x1p-1074, 0x1.8p-1040, 3.0}) base.push_back(Float(d));
+  base.push_back(Access::MakeRaw(Access::Make({0xFFFFFFFFu}, ZULExpNEGATIVE), 5));
+  base.push_back(Access::MakeRaw(Access::Make({0xFFFFFFFFu, 0xFFFFFFFFu}, ZULExpPOSITIVE), -7));
+  std::size_t cases = 0;
+  for (const Float& x : base) {
+    const mpz_class mx = oracle::ToMpz(Access::Mantissa(x));
+    const int ex = Access::Exponent(x);
+    for (const Float& y0 : base) {
+      for (int d : {0, 1, -1, 31, -31, 32, -32, 33, -63, 63, 64, -64, 65, -100}) {
+        const Float y = Access::MakeRaw(Access::Mantissa(y0), ex + d);
+        const mpz_class my = oracle::ToMpz(Access::Mantissa(y));
+        const int ey = ex + d, e = ex < ey ? ex : ey;
+        const mpz_class sx = mx << (ex - e), sy = my << (ey - e);
+        const std::string what = std::to_string(cases) + " d " + std::to_string(d);
+        ExpectNormalForm(x + y, sx + sy, e, what + " x + y");
+        ExpectNormalForm(x - y, sx - sy, e, what + " x - y");
+        ExpectNormalForm(x * y, mx * my, ex + ey, what + " x * y");
+        Float c = x;
+        c += y;
+        ExpectNormalForm(c, sx + sy, e, what + " c += y");
+        c = x;
+        c -= y;
+        ExpectNormalForm(c, sx - sy, e, what + " c -= y");
+        c = x;
+        c *= y;
+        ExpectNormalForm(c, mx * my, ex + ey, what + " c *= y");
+        // x itself minus y, as x - x when they agree: cancels to zero.
+        c = Access::MakeRaw(Access::Mantissa(y), ey);
+        c -= y;
+        ExpectNormalForm(c, 0, e, what + " y - y");
+        cases += 7;
+      }
+    }
+  }
+  // Converted doubles (room for eight limbs) in place.
+  for (int i = 0; i < 4000; ++i) {
+    const double a = oracle::RandomDouble(rng), b = oracle::RandomDouble(rng, a);
+    Float s(a), p(a), m(a);
+    s += Float(b);
+    m -= Float(b);
+    p *= Float(b);
+    const Float fa(a), fb(b);
+    const mpz_class ma = oracle::ToMpz(Access::Mantissa(fa)), mb = oracle::ToMpz(Access::Mantissa(fb));
+    const int ea = Access::Exponent(fa), eb = Access::Exponent(fb), e = ea < eb ? ea : eb;
+    if (!fa.IsZero() && !fb.IsZero()) {
+      ExpectNormalForm(s, (ma << (ea - e)) + (mb << (eb - e)), e, "converted +=");
+      ExpectNormalForm(m, (ma << (ea - e)) - (mb << (eb - e)), e, "converted -=");
+      ExpectNormalForm(p, ma * mb, ea + eb, "converted *=");
+      cases += 3;
+    }
+  }
+  std::printf("short-mantissa normal-form cases: %zu\n", cases);
+}
+
 // 2x2 determinants of doubles across the range, near-singular ones included,
 // and their signs through compare.
 TEST(FloatRingVsGmp, Determinants) {

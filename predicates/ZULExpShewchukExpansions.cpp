@@ -27,6 +27,21 @@ inline int EmitNonzero(__m128d v, double* h, int hi) {
   return hi + (nonzero >> 1);
 }
 
+// Two-Product of each lane of x by the lane's factor f, presplit into
+// f_hi + f_lo: p1 = fl(x f) and p0 its exact error, the operations of
+// TwoProductPresplit lane by lane.
+inline void TwoProductLanes(__m128d x, __m128d f, __m128d f_hi, __m128d f_lo, __m128d& p1, __m128d& p0) {
+  p1 = _mm_mul_pd(x, f);
+  const __m128d c = _mm_mul_pd(_mm_set1_pd(kSplitter), x);
+  const __m128d x_big = _mm_sub_pd(c, x);
+  const __m128d x_hi = _mm_sub_pd(c, x_big);
+  const __m128d x_lo = _mm_sub_pd(x, x_hi);
+  const __m128d err1 = _mm_sub_pd(p1, _mm_mul_pd(x_hi, f_hi));
+  const __m128d err2 = _mm_sub_pd(err1, _mm_mul_pd(x_lo, f_hi));
+  const __m128d err3 = _mm_sub_pd(err2, _mm_mul_pd(x_hi, f_lo));
+  p0 = _mm_sub_pd(_mm_mul_pd(x_lo, f_lo), err3);
+}
+
 }  // namespace
 
 // Inputs strongly nonoverlapping, h aliases neither.  Merging the components
@@ -115,17 +130,7 @@ int ScaleExpansionZeroelim(int elen, const double* e, double b, double* h) {
   Split(b, b_hi, b_lo);
   const __m128d vb = _mm_set1_pd(b), vb_hi = _mm_set1_pd(b_hi), vb_lo = _mm_set1_pd(b_lo);
   // Two-Product of each lane of a by b: p1 = fl(a b), p0 the exact error.
-  auto products = [&](__m128d a, __m128d& p1, __m128d& p0) {
-    p1 = _mm_mul_pd(a, vb);
-    const __m128d c = _mm_mul_pd(_mm_set1_pd(kSplitter), a);
-    const __m128d a_big = _mm_sub_pd(c, a);
-    const __m128d a_hi = _mm_sub_pd(c, a_big);
-    const __m128d a_lo = _mm_sub_pd(a, a_hi);
-    const __m128d err1 = _mm_sub_pd(p1, _mm_mul_pd(a_hi, vb_hi));
-    const __m128d err2 = _mm_sub_pd(err1, _mm_mul_pd(a_lo, vb_hi));
-    const __m128d err3 = _mm_sub_pd(err2, _mm_mul_pd(a_hi, vb_lo));
-    p0 = _mm_sub_pd(_mm_mul_pd(a_lo, vb_lo), err3);
-  };
+  auto products = [&](__m128d a, __m128d& p1, __m128d& p0) { TwoProductLanes(a, vb, vb_hi, vb_lo, p1, p0); };
   int hi = 0;
   double q;
   // One component through Two-Sum(Q, p0) and Fast-Two-Sum(p1, sum).
@@ -202,17 +207,7 @@ void ScalePair(ScaleJob& a, ScaleJob& b) {
     f_lo = _mm_sub_pd(f, f_hi);
   }
   // Two-Product of each lane of x by the lane's factor.
-  auto products = [&](__m128d x, __m128d& p1, __m128d& p0) {
-    p1 = _mm_mul_pd(x, f);
-    const __m128d c = _mm_mul_pd(_mm_set1_pd(kSplitter), x);
-    const __m128d x_big = _mm_sub_pd(c, x);
-    const __m128d x_hi = _mm_sub_pd(c, x_big);
-    const __m128d x_lo = _mm_sub_pd(x, x_hi);
-    const __m128d err1 = _mm_sub_pd(p1, _mm_mul_pd(x_hi, f_hi));
-    const __m128d err2 = _mm_sub_pd(err1, _mm_mul_pd(x_lo, f_hi));
-    const __m128d err3 = _mm_sub_pd(err2, _mm_mul_pd(x_hi, f_lo));
-    p0 = _mm_sub_pd(_mm_mul_pd(x_lo, f_lo), err3);
-  };
+  auto products = [&](__m128d x, __m128d& p1, __m128d& p0) { TwoProductLanes(x, f, f_hi, f_lo, p1, p0); };
   int ia = 0, ib = 0;
   // Each lane's error term, stored and counted only if nonzero.
   auto emit = [&](__m128d v) {

@@ -42,19 +42,11 @@ inline void TwoProductLanes(__m128d x, __m128d f, __m128d f_hi, __m128d f_lo, __
   p0 = _mm_sub_pd(_mm_mul_pd(x_lo, f_lo), err3);
 }
 
-}  // namespace
-
-// Inputs strongly nonoverlapping, h aliases neither.  Merging the components
-// by increasing magnitude and carrying the running sum Q keeps every emitted
-// error term below the next component, so the output is strongly
-// nonoverlapping.  The first addition pairs the two smallest components,
-// whose order is known, and may use Fast-Two-Sum; afterwards Q may exceed the
-// incoming component, so Two-Sum is needed.  Indices never pass a length:
-// the next component is read only when it exists.  Zero error terms are
-// dropped without a branch: each is stored, and the count advances only
-// past a nonzero one (whether a term is zero follows no pattern a branch
-// predictor could learn).
-int FastExpansionSumZeroelim(int elen, const double* e, int flen, const double* f, double* h) {
+// The merge of two expansions by magnitude with a running sum Q, keeping
+// every error term (kDropZeros false) or only the nonzero ones, and the
+// final Q unless it is a dropped zero after other terms.
+template <bool kDropZeros>
+int MergeExpansions(int elen, const double* e, int flen, const double* f, double* h) {
   double e_now = e[0];
   double f_now = f[0];
   int ei = 0;
@@ -68,6 +60,13 @@ int FastExpansionSumZeroelim(int elen, const double* e, int flen, const double* 
     if (++fi < flen) f_now = f[fi];
   }
   int hi = 0;
+  // Zero terms are dropped without a branch: each is stored, and the count
+  // advances only past a nonzero one (whether a term is zero follows no
+  // pattern a branch predictor could learn).
+  auto Emit = [&](double term) {
+    h[hi] = term;
+    hi += kDropZeros ? term != 0.0 : 1;
+  };
   double q_new;
   double hh;
   if (ei < elen && fi < flen) {
@@ -79,8 +78,7 @@ int FastExpansionSumZeroelim(int elen, const double* e, int flen, const double* 
       if (++fi < flen) f_now = f[fi];
     }
     q = q_new;
-    h[hi] = hh;
-    hi += hh != 0.0;
+    Emit(hh);
     while (ei < elen && fi < flen) {
       if (TakeE(e_now, f_now)) {
         TwoSum(q, e_now, q_new, hh);
@@ -90,27 +88,40 @@ int FastExpansionSumZeroelim(int elen, const double* e, int flen, const double* 
         if (++fi < flen) f_now = f[fi];
       }
       q = q_new;
-      h[hi] = hh;
-      hi += hh != 0.0;
+      Emit(hh);
     }
   }
   while (ei < elen) {
     TwoSum(q, e_now, q_new, hh);
     if (++ei < elen) e_now = e[ei];
     q = q_new;
-    h[hi] = hh;
-    hi += hh != 0.0;
+    Emit(hh);
   }
   while (fi < flen) {
     TwoSum(q, f_now, q_new, hh);
     if (++fi < flen) f_now = f[fi];
     q = q_new;
-    h[hi] = hh;
-    hi += hh != 0.0;
+    Emit(hh);
   }
   h[hi] = q;
-  hi += (q != 0.0) | (hi == 0);
+  hi += kDropZeros ? (q != 0.0) | (hi == 0) : 1;
   return hi;
+}
+
+}  // namespace
+
+// Inputs strongly nonoverlapping, h aliases neither.  Merging the components
+// by increasing magnitude and carrying the running sum Q keeps every emitted
+// error term below the next component, so the output is strongly
+// nonoverlapping.  The first addition pairs the two smallest components,
+// whose order is known, and may use Fast-Two-Sum; afterwards Q may exceed the
+// incoming component, so Two-Sum is needed.  Indices never pass a length:
+// the next component is read only when it exists.  Zero error terms are
+// dropped without a branch: each is stored, and the count advances only
+// past a nonzero one (whether a term is zero follows no pattern a branch
+// predictor could learn).
+int FastExpansionSumZeroelim(int elen, const double* e, int flen, const double* f, double* h) {
+  return MergeExpansions<true>(elen, e, flen, f, h);
 }
 
 // e * b, b split once.  Each component e_i gives an exact product
@@ -385,57 +396,7 @@ int ZULExpShewchuk::expansion_sum_zeroelim2(int elen, double* e, int flen, doubl
 }
 
 int ZULExpShewchuk::fast_expansion_sum(int elen, double* e, int flen, double* f, double* h) {
-  // The merge of FastExpansionSumZeroelim, keeping every error term.
-  double e_now = e[0];
-  double f_now = f[0];
-  int ei = 0;
-  int fi = 0;
-  double q;
-  if (TakeE(e_now, f_now)) {
-    q = e_now;
-    if (++ei < elen) e_now = e[ei];
-  } else {
-    q = f_now;
-    if (++fi < flen) f_now = f[fi];
-  }
-  int hi = 0;
-  double q_new;
-  if (ei < elen && fi < flen) {
-    if (TakeE(e_now, f_now)) {
-      FastTwoSum(e_now, q, q_new, h[0]);
-      if (++ei < elen) e_now = e[ei];
-    } else {
-      FastTwoSum(f_now, q, q_new, h[0]);
-      if (++fi < flen) f_now = f[fi];
-    }
-    q = q_new;
-    hi = 1;
-    while (ei < elen && fi < flen) {
-      if (TakeE(e_now, f_now)) {
-        TwoSum(q, e_now, q_new, h[hi]);
-        if (++ei < elen) e_now = e[ei];
-      } else {
-        TwoSum(q, f_now, q_new, h[hi]);
-        if (++fi < flen) f_now = f[fi];
-      }
-      q = q_new;
-      ++hi;
-    }
-  }
-  while (ei < elen) {
-    TwoSum(q, e_now, q_new, h[hi]);
-    if (++ei < elen) e_now = e[ei];
-    q = q_new;
-    ++hi;
-  }
-  while (fi < flen) {
-    TwoSum(q, f_now, q_new, h[hi]);
-    if (++fi < flen) f_now = f[fi];
-    q = q_new;
-    ++hi;
-  }
-  h[hi] = q;
-  return hi + 1;
+  return MergeExpansions<false>(elen, e, flen, f, h);
 }
 
 int ZULExpShewchuk::fast_expansion_sum_zeroelim(int elen, const double* e, int flen, const double* f,

@@ -51,30 +51,27 @@ void SquaresTimes(int count, const int* elen, const double* const* es, const dou
 //   p.xt (2 p.x qr + q.y rr - r.y qq) + p.yt (2 p.y qr - q.x rr + r.x qq),
 // where qr is the exact minor of q, r and qq, rr the exact lifts.  Keeps
 // pxt_qr = p.xt qr and pyt_qr = p.yt qr for the higher-order terms.
+// One coordinate's share of AddFirstOrder: with t the tail and c the value
+// of that coordinate of p, adds t qr 2c + t l1 f1 + t l2 f2 and keeps
+// t_qr = t qr.
+void AddFirstOrderTerm(ExpansionAccumulator& fin, double t, double c, const double* qr, const double* l1,
+                       double f1, const double* l2, double f2, double* t_qr, int& t_qrlen) {
+  double t8[8], t16a[16], t16b[16], t16c[16], t32[32], t48[48];
+  t_qrlen = ScaleExpansionZeroelim(4, qr, t, t_qr);
+  const int alen = ScaleExpansionZeroelim(t_qrlen, t_qr, 2.0 * c, t16a);
+  int len = ScaleExpansionZeroelim(4, l1, t, t8);
+  const int blen = ScaleExpansionZeroelim(len, t8, f1, t16b);
+  len = ScaleExpansionZeroelim(4, l2, t, t8);
+  const int clen = ScaleExpansionZeroelim(len, t8, f2, t16c);
+  const int l32 = FastExpansionSumZeroelim(alen, t16a, blen, t16b, t32);
+  fin.Add(FastExpansionSumZeroelim(clen, t16c, l32, t32, t48), t48);
+}
+
 void AddFirstOrder(ExpansionAccumulator& fin, const Row2& p, const Row2& q, const Row2& r, const double* qr,
                    const double* qq, const double* rr, double* pxt_qr, int& pxt_qrlen, double* pyt_qr,
                    int& pyt_qrlen) {
-  double t8[8], t16a[16], t16b[16], t16c[16], t32[32], t48[48];
-  if (p.xt != 0.0) {
-    pxt_qrlen = ScaleExpansionZeroelim(4, qr, p.xt, pxt_qr);
-    const int alen = ScaleExpansionZeroelim(pxt_qrlen, pxt_qr, 2.0 * p.x, t16a);
-    int len = ScaleExpansionZeroelim(4, rr, p.xt, t8);
-    const int blen = ScaleExpansionZeroelim(len, t8, q.y, t16b);
-    len = ScaleExpansionZeroelim(4, qq, p.xt, t8);
-    const int clen = ScaleExpansionZeroelim(len, t8, -r.y, t16c);
-    const int l32 = FastExpansionSumZeroelim(alen, t16a, blen, t16b, t32);
-    fin.Add(FastExpansionSumZeroelim(clen, t16c, l32, t32, t48), t48);
-  }
-  if (p.yt != 0.0) {
-    pyt_qrlen = ScaleExpansionZeroelim(4, qr, p.yt, pyt_qr);
-    const int alen = ScaleExpansionZeroelim(pyt_qrlen, pyt_qr, 2.0 * p.y, t16a);
-    int len = ScaleExpansionZeroelim(4, qq, p.yt, t8);
-    const int blen = ScaleExpansionZeroelim(len, t8, r.x, t16b);
-    len = ScaleExpansionZeroelim(4, rr, p.yt, t8);
-    const int clen = ScaleExpansionZeroelim(len, t8, -q.x, t16c);
-    const int l32 = FastExpansionSumZeroelim(alen, t16a, blen, t16b, t32);
-    fin.Add(FastExpansionSumZeroelim(clen, t16c, l32, t32, t48), t48);
-  }
+  if (p.xt != 0.0) AddFirstOrderTerm(fin, p.xt, p.x, qr, rr, q.y, qq, -r.y, pxt_qr, pxt_qrlen);
+  if (p.yt != 0.0) AddFirstOrderTerm(fin, p.yt, p.y, qr, qq, r.x, rr, -q.x, pyt_qr, pyt_qrlen);
 }
 
 // The remaining terms that involve a tail of p:

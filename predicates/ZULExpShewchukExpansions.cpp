@@ -45,8 +45,18 @@ inline void TwoProductLanes(__m128d x, __m128d f, __m128d f_hi, __m128d f_lo, __
 // The merge of two expansions by magnitude with a running sum Q, keeping
 // every error term (kDropZeros false) or only the nonzero ones, and the
 // final Q unless it is a dropped zero after other terms.
-template <bool kDropZeros>
-int MergeExpansions(int elen, const double* e, int flen, const double* f, double* h) {
+//
+// With kEstimate, *estimate receives Estimate(result) without a second pass:
+// every emitted term, zero or not, is added to a running sum that starts at
+// -0, alongside the running sum Q.  This is the estimate's own left-to-right
+// sum of the stored terms with zeros added in between.  Adding a zero leaves
+// a nonzero sum unchanged, and a sum that is a zero of either sign becomes
+// exactly the next nonzero term added to it, in every rounding mode; so the
+// two sums can differ only in the sign of a zero result.  A zero is
+// therefore summed again from the stored terms (the rare case).
+template <bool kDropZeros, bool kEstimate = false>
+int MergeExpansions(int elen, const double* e, int flen, const double* f, double* h,
+                    double* estimate = nullptr) {
   double e_now = e[0];
   double f_now = f[0];
   int ei = 0;
@@ -60,12 +70,14 @@ int MergeExpansions(int elen, const double* e, int flen, const double* f, double
     if (++fi < flen) f_now = f[fi];
   }
   int hi = 0;
+  double sum = -0.0;
   // Zero terms are dropped without a branch: each is stored, and the count
   // advances only past a nonzero one (whether a term is zero follows no
   // pattern a branch predictor could learn).
   auto Emit = [&](double term) {
     h[hi] = term;
     hi += kDropZeros ? term != 0.0 : 1;
+    if constexpr (kEstimate) sum += term;
   };
   double q_new;
   double hh;
@@ -105,6 +117,10 @@ int MergeExpansions(int elen, const double* e, int flen, const double* f, double
   }
   h[hi] = q;
   hi += kDropZeros ? (q != 0.0) | (hi == 0) : 1;
+  if constexpr (kEstimate) {
+    sum += q;
+    *estimate = sum != 0.0 ? sum : Estimate(hi, h);
+  }
   return hi;
 }
 
@@ -122,6 +138,11 @@ int MergeExpansions(int elen, const double* e, int flen, const double* f, double
 // predictor could learn).
 int FastExpansionSumZeroelim(int elen, const double* e, int flen, const double* f, double* h) {
   return MergeExpansions<true>(elen, e, flen, f, h);
+}
+
+int FastExpansionSumZeroelimEstimate(int elen, const double* e, int flen, const double* f, double* h,
+                                     double& estimate) {
+  return MergeExpansions<true, true>(elen, e, flen, f, h, &estimate);
 }
 
 // e * b, b split once.  Each component e_i gives an exact product

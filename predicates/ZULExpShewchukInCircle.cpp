@@ -175,8 +175,8 @@ void ExactLift(double x, double y, double* out) {
   // 2 x 48 + 2 x 64 + 2 x 16 higher-order terms (1152 in all).
   double fin1[1152], fin2[1152];
   ExpansionAccumulator fin(fin1, fin2);
-  fin.Set(FastExpansionSumZeroelim(ablen, abdet, clen, cdet, fin1));
-  double det = fin.Estimate();
+  double det;
+  fin.Set(FastExpansionSumZeroelimEstimate(ablen, abdet, clen, cdet, fin1, det));
   double errbound = kIccErrBoundB * permanent;
   if (det >= errbound || -det >= errbound) return det;
 

@@ -81,8 +81,9 @@ struct Row3 {
   double abdet[576], cddet[576], fin[1152];
   const int ablen = FastExpansionSumZeroelim(detlen[0], det[0], detlen[1], det[1], abdet);
   const int cdlen = FastExpansionSumZeroelim(detlen[2], det[2], detlen[3], det[3], cddet);
-  const int finlen = FastExpansionSumZeroelim(ablen, abdet, cdlen, cddet, fin);
-  return Estimate(finlen, fin);
+  double estimate;
+  FastExpansionSumZeroelimEstimate(ablen, abdet, cdlen, cddet, fin, estimate);
+  return estimate;
 }
 
 [[gnu::noinline]] double InSphereExactImpl(const double* pa, const double* pb, const double* pc,

@@ -193,6 +193,10 @@ inline double Abs(double a) { return __builtin_fabs(a); }
 // calls from inside the library are direct.  Same contracts as the exported
 // ZULExpShewchuk members of the same names.
 int FastExpansionSumZeroelim(int elen, const double* e, int flen, const double* f, double* h);
+// The same sum, with Estimate(length, h) of the result stored in estimate,
+// formed during the merge (the same value bit for bit).
+int FastExpansionSumZeroelimEstimate(int elen, const double* e, int flen, const double* f, double* h,
+                                     double& estimate);
 int ScaleExpansionZeroelim(int elen, const double* e, double b, double* h);
 // One scaling h = e * b of ScaleExpansionZeroelimMulti (same contract as
 // ScaleExpansionZeroelim); len receives the length.
@@ -237,7 +241,6 @@ class ExpansionAccumulator {
     other_ = t;
   }
   double Last() const { return now_[len_ - 1]; }
-  double Estimate() const { return zulexp_shewchuk::Estimate(len_, now_); }
 
  private:
   double* now_;

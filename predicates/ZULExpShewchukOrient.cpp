@@ -133,8 +133,8 @@ inline void AddTwoOneProduct(ExpansionAccumulator& fin, double x1, double x0, do
   // two tails with a z or z tail, 3 x 16 linear tail terms scaled by z tails.
   double fin1[192], fin2[192];
   ExpansionAccumulator fin(fin1, fin2);
-  fin.Set(FastExpansionSumZeroelim(ablen, abdet, clen, cdet, fin1));
-  double det = fin.Estimate();
+  double det;
+  fin.Set(FastExpansionSumZeroelimEstimate(ablen, abdet, clen, cdet, fin1, det));
   double errbound = kO3dErrBoundB * permanent;
   if (det >= errbound || -det >= errbound) return det;
 

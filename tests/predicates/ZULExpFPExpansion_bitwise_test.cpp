@@ -10,7 +10,6 @@
 // on every conforming platform.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -18,32 +17,28 @@
 #include <vector>
 
 #include "predicates/ZULExpFPExpansion.h"
+#include "support/BitDigest.h"
 
 namespace {
 
 using E = ZULExpFPExpansion;
 
+// The count and the components of each result.
 class Digest {
  public:
   void Add(const E& e) {
-    AddBits(static_cast<std::uint64_t>(e.NbComponents()));
+    d_.Add(e.NbComponents());
     for (int i = 0; i < e.NbComponents(); ++i) {
       // Which NaN comes out of two NaN operands depends on the operand order
       // the compiler picked, so every NaN counts as one.
       const double x = e.Component(i);
-      AddBits(std::isnan(x) ? 0x7ff8000000000000ull : std::bit_cast<std::uint64_t>(x));
+      d_.Add(std::isnan(x) ? NAN : x);
     }
   }
-  std::uint64_t value() const { return h_; }
+  std::uint64_t value() const { return d_.value(); }
 
  private:
-  void AddBits(std::uint64_t b) {  // FNV-1a
-    for (int i = 0; i < 8; ++i) {
-      h_ ^= (b >> (8 * i)) & 0xff;
-      h_ *= 0x100000001b3ull;
-    }
-  }
-  std::uint64_t h_ = 0xcbf29ce484222325ull;
+  zulexp_test::BitDigest d_;
 };
 
 class Gen {

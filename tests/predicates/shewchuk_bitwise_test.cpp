@@ -12,13 +12,13 @@
 // platform.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 
 #include "predicates/ZULExpShewchuk.h"
+#include "support/BitDigest.h"
 
 using S = ZULExpShewchuk;
 
@@ -46,22 +46,7 @@ double Ulps(double x, int k) {
   return x;
 }
 
-// FNV-1a over the bit patterns of everything fed in.
-class Digest {
- public:
-  void Add(double x) { AddBits(std::bit_cast<std::uint64_t>(x)); }
-  void Add(int n) { AddBits(static_cast<std::uint64_t>(static_cast<std::uint32_t>(n))); }
-  std::uint64_t value() const { return h_; }
-
- private:
-  void AddBits(std::uint64_t b) {
-    for (int i = 0; i < 8; ++i) {
-      h_ ^= (b >> (8 * i)) & 0xff;
-      h_ *= 0x100000001b3ull;
-    }
-  }
-  std::uint64_t h_ = 0xcbf29ce484222325ull;
-};
+using Digest = zulexp_test::BitDigest;
 
 // Moves up to three coordinates of n points of dimension d by 1 to 3 ulps.
 void Perturb(Gen& g, int count, double* p) {

@@ -10,7 +10,7 @@
 
 #include "curves/ZULExpLazyEvaluationInternal.h"
 #include "numbers/ZULExpSwitchesInternal.h"
-#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "ZULMathExactPredicates.h"
 #include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 namespace {
 

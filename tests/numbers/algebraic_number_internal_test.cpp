@@ -9,12 +9,13 @@
 #include <cstring>
 #include <random>
 
-#include "algebraic_oracle.h"
 #include "numbers/ZULExpAlgebraicNumberInternal.h"
 #include "numbers/ZULExpDynamic.h"
 #include "numbers/ZULExpFloatRingExtensionTS.h"
 #include "numbers/ZULExpInterval.h"
 #include "numbers/ZULExpRounding.h"
+#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ TYPED_TEST(AlgebraicNumberTest, ShiftAndScaleKeepTheKind) {
 // (q - y) against x, for roots of random equations, against the oracle.
 TYPED_TEST(AlgebraicNumberTest, ShiftAgreesWithOracle) {
   using T = TypeParam;
-  using namespace algebraic_oracle;
+  using namespace zulexp_test;
   std::mt19937_64 rng(99);
   int checked = 0;
   for (int i = 0; i < 300; ++i) {

@@ -9,24 +9,25 @@
 #include <limits>
 #include <string>
 
-#include "exact_oracle.h"
 #include "numbers/ZULExpSwitchesInternal.h"
+#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 namespace {
 
-using oracle::Access;
-using oracle::Limbs;
+using zulexp_test::Access;
+using zulexp_test::Limbs;
 using BigInt = ZULExpBigIntegerTS;
 
 // got == want, with trimmed limbs unless `copy` (a sum with a zero operand is
 // a copy of the other operand, untrimmed if that one was).
 void ExpectEqualTo(const BigInt& got, const mpz_class& want, const std::string& what, bool copy = false) {
   if (copy) {
-    ASSERT_EQ(oracle::ToMpz(got), want) << what;
+    ASSERT_EQ(zulexp_test::ToMpz(got), want) << what;
   } else {
-    ASSERT_EQ(Access::Limbs(got), oracle::LimbsOf(want)) << what;
+    ASSERT_EQ(Access::Limbs(got), zulexp_test::LimbsOf(want)) << what;
   }
-  ASSERT_EQ(static_cast<int>(got.Sign()), oracle::Sgn(want)) << what;
+  ASSERT_EQ(static_cast<int>(got.Sign()), zulexp_test::Sign(want)) << what;
 }
 
 // ---------------------------------------------------------------- edge cases
@@ -266,9 +267,9 @@ class BigIntegerVsGmp : public testing::Test {
       ops.push_back(Access::Make(l, ZULExpNEGATIVE));
     }
     for (int i = 0; i < 120; ++i) {
-      Limbs l = oracle::RandomLimbs(rng_, 1 + rng_() % 64);
+      Limbs l = zulexp_test::RandomLimbs(rng_, 1 + rng_() % 64);
       if (i % 4 == 3) l.push_back(0);
-      ops.push_back(Access::Make(std::move(l), oracle::RandomSign(rng_)));
+      ops.push_back(Access::Make(std::move(l), zulexp_test::RandomSign(rng_)));
     }
     return ops;
   }
@@ -280,10 +281,10 @@ TEST_F(BigIntegerVsGmp, ArithmeticAndCompare) {
   const std::vector<BigInt> ops = Operands();
   std::size_t cases = 0;
   for (const BigInt& a : ops) {
-    const mpz_class ma = oracle::ToMpz(a);
+    const mpz_class ma = zulexp_test::ToMpz(a);
     ExpectEqualTo(-a, -ma, "unary minus", /*copy=*/true);
     for (const BigInt& b : ops) {
-      const mpz_class mb = oracle::ToMpz(b);
+      const mpz_class mb = zulexp_test::ToMpz(b);
       const bool copy = a.IsZero() || b.IsZero();
       ExpectEqualTo(a + b, ma + mb, "a + b", copy);
       ExpectEqualTo(a - b, ma - mb, "a - b", copy);
@@ -323,7 +324,7 @@ TEST(BigIntegerShortOperands, AllPairsAgainstGmp) {
   for (std::size_t n = 1; n <= 17; ++n) {
     for (int pattern = 0; pattern < 2; ++pattern) {
       Limbs l(n, 0xFFFFFFFFu);
-      if (pattern == 0) l = oracle::RandomLimbs(rng, n);
+      if (pattern == 0) l = zulexp_test::RandomLimbs(rng, n);
       for (int extra = 0; extra <= (n <= 5 ? 2 : 0); ++extra) {
         Limbs u = l;
         u.resize(n + static_cast<std::size_t>(extra), 0u);
@@ -334,9 +335,9 @@ TEST(BigIntegerShortOperands, AllPairsAgainstGmp) {
   }
   std::size_t cases = 0;
   for (const BigInt& a : ops) {
-    const mpz_class ma = oracle::ToMpz(a);
+    const mpz_class ma = zulexp_test::ToMpz(a);
     for (const BigInt& b : ops) {
-      const mpz_class mb = oracle::ToMpz(b);
+      const mpz_class mb = zulexp_test::ToMpz(b);
       const bool copy = a.IsZero() || b.IsZero();
       ExpectEqualTo(a + b, ma + mb, "a + b", copy);
       ExpectEqualTo(a - b, ma - mb, "a - b", copy);
@@ -357,12 +358,12 @@ TEST_F(BigIntegerVsGmp, Shifts) {
   std::size_t cases = 0;
   for (const BigInt& a : Operands()) {
     if (a.IsZero()) continue;
-    const mpz_class ma = oracle::ToMpz(a);
+    const mpz_class ma = zulexp_test::ToMpz(a);
     for (int k : {0, 1, 31, 32, 33, 63, 64, 65, static_cast<int>(rng_() % 3000)}) {
       const BigInt s = a.LeftShift(k);
       // Exactly floor(k/32) + (k mod 32 != 0) + n limbs, value a * 2^k.
       ASSERT_EQ(s.size(), static_cast<std::size_t>(k / 32 + (k % 32 != 0) + a.size()));
-      ASSERT_EQ(oracle::ToMpz(s), mpz_class(ma << k));
+      ASSERT_EQ(zulexp_test::ToMpz(s), mpz_class(ma << k));
       ASSERT_EQ(s.Sign(), a.Sign());
       // NumberOfRightZeros and SelfRightBlockShift undo the whole-limb part.
       BigInt t = s;
@@ -372,7 +373,7 @@ TEST_F(BigIntegerVsGmp, Shifts) {
       t.SelfRightBlockShift(zeros, e);
       ASSERT_NE(Access::Limbs(t).front(), 0u);
       ASSERT_EQ(e, -7 + 32 * zeros);
-      ASSERT_EQ(mpz_class(oracle::ToMpz(t) << (32 * zeros)), oracle::ToMpz(s));
+      ASSERT_EQ(mpz_class(zulexp_test::ToMpz(t) << (32 * zeros)), zulexp_test::ToMpz(s));
       ++cases;
     }
   }
@@ -390,23 +391,23 @@ TEST_F(BigIntegerVsGmp, BoundsAndEstimate) {
   const int modes[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
   for (const BigInt& a : Operands()) {
     if (a.IsZero()) continue;
-    const mpq_class v(oracle::ToMpz(a));
+    const mpq_class v(zulexp_test::ToMpz(a));
     const auto lo = a.LowerBound();
     const auto hi = a.UpperBound();
     for (const auto& b : {lo, hi}) {
       ASSERT_EQ(b.first, std::trunc(b.first));
       ASSERT_LE(std::fabs(b.first), 0x1p53);
     }
-    const mpq_class qlo = oracle::PairValue(lo.first, lo.second);
-    const mpq_class qhi = oracle::PairValue(hi.first, hi.second);
+    const mpq_class qlo = zulexp_test::Exact(lo.first, lo.second);
+    const mpq_class qhi = zulexp_test::Exact(hi.first, hi.second);
     ASSERT_LE(qlo, v);
     ASSERT_GE(qhi, v);
     const bool trimmed = Access::Limbs(a).back() != 0;
     const auto& near = a.IsPositive() ? lo : hi;
     const auto& far = a.IsPositive() ? hi : lo;
-    const mpq_class unit = oracle::PairValue(1.0, near.second);
+    const mpq_class unit = zulexp_test::Exact(1.0, near.second);
     if (trimmed) {
-      ASSERT_GT(abs(oracle::PairValue(near.first, near.second)) + unit, abs(v));
+      ASSERT_GT(abs(zulexp_test::Exact(near.first, near.second)) + unit, abs(v));
     }
     ASSERT_EQ(far.second, near.second);
     ASSERT_LE(std::fabs(far.first) - std::fabs(near.first), 1.0);
@@ -416,8 +417,8 @@ TEST_F(BigIntegerVsGmp, BoundsAndEstimate) {
         const auto est = a.ConvertToDouble();
         std::fesetround(FE_TONEAREST);
         ASSERT_EQ(est.second, 32 * static_cast<int>(a.size()));
-        const mpq_class err = abs(mpq_class(oracle::PairValue(est.first, est.second) - v));
-        ASSERT_LE(err, oracle::Scaled(abs(v), mode == FE_TONEAREST ? -51 : -50)) << mode;
+        const mpq_class err = abs(mpq_class(zulexp_test::Exact(est.first, est.second) - v));
+        ASSERT_LE(err, zulexp_test::TimesPowerOfTwo(abs(v), mode == FE_TONEAREST ? -51 : -50)) << mode;
       }
     }
     ++cases;

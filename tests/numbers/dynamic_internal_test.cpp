@@ -8,6 +8,7 @@
 
 #include "numbers/ZULExpDynamic.h"
 #include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "numbers/ZULExpFenvInternal.h"
-#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 #if ZULEXP_INLINE_FENV
 namespace {

@@ -9,9 +9,10 @@
 #include <cstdio>
 #include <random>
 
-#include "exact_oracle.h"
 #include "numbers/ZULExpFloatFieldAccessInternal.h"
 #include "numbers/ZULExpFloatFieldExtensionTS.h"
+#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ using Float = ZULExpFloatRingExtensionTS;
 using FA = zulexp_detail::FloatFieldAccess;
 
 mpq_class Value(const Field& x) {
-  return mpq_class(x.Sign()) * oracle::ToMpq(FA::Numerator(x)) / oracle::ToMpq(FA::Denominator(x));
+  return mpq_class(x.Sign()) * zulexp_test::ToMpq(FA::Numerator(x)) / zulexp_test::ToMpq(FA::Denominator(x));
 }
 int Exponent(const Float& x) { return static_cast<int>(x.GetLog2()); }
 

@@ -12,16 +12,17 @@
 #include <string>
 #include <thread>
 
-#include "exact_oracle.h"
 #include "numbers/ZULExpDifference.h"
 #include "numbers/ZULExpRounding.h"
 #include "numbers/ZULExpSwitchesInternal.h"
+#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 namespace {
 
-using oracle::Access;
-using oracle::Limbs;
-using oracle::ToMpq;
+using zulexp_test::Access;
+using zulexp_test::Limbs;
+using zulexp_test::ToMpq;
 using BigInt = ZULExpBigIntegerTS;
 using Float = ZULExpFloatRingExtensionTS;
 
@@ -99,11 +100,11 @@ TEST(FloatRingEdgeCases, ExactValues) {
 
   const Float big_plus_tiny = Float(std::numeric_limits<double>::denorm_min()) + Float(0x1p1000);
   EXPECT_EQ(Access::Exponent(big_plus_tiny), -1074);
-  EXPECT_EQ(mpz_sizeinbase(oracle::ToMpz(Access::Mantissa(big_plus_tiny)).get_mpz_t(), 2), 2075u);
-  EXPECT_EQ(ToMpq(big_plus_tiny), oracle::PairValue(1.0, -1074) + oracle::PairValue(1.0, 1000));
+  EXPECT_EQ(mpz_sizeinbase(zulexp_test::ToMpz(Access::Mantissa(big_plus_tiny)).get_mpz_t(), 2), 2075u);
+  EXPECT_EQ(ToMpq(big_plus_tiny), zulexp_test::Exact(1.0, -1074) + zulexp_test::Exact(1.0, 1000));
 
   const Float p = Float(1 + 0x1p-52) * Float(1 - 0x1p-52);
-  EXPECT_EQ(ToMpq(p), mpq_class(1) - oracle::PairValue(1.0, -104));
+  EXPECT_EQ(ToMpq(p), mpq_class(1) - zulexp_test::Exact(1.0, -104));
   EXPECT_EQ(p.compare(one), ZULExpNEGATIVE);
   EXPECT_EQ(one.compare(p), ZULExpPOSITIVE);
 
@@ -121,7 +122,7 @@ TEST(FloatRingEdgeCases, ExactValues) {
   a.EstimateForDebug();
 
   EXPECT_EQ(ToMpq(ZULExpDifference<Float>(0x1p-1074, 0x1p1023)),
-            oracle::PairValue(1.0, -1074) - oracle::PairValue(1.0, 1023));
+            zulexp_test::Exact(1.0, -1074) - zulexp_test::Exact(1.0, 1023));
 }
 
 TEST(FloatRingEdgeCases, ComparisonOperators) {
@@ -157,8 +158,8 @@ TEST(FloatRingEdgeCases, Visu) {
 // finite numbers and compute without crashing or hanging.
 TEST(FloatRingEdgeCases, NonFiniteInput) {
   const double inf = std::numeric_limits<double>::infinity();
-  EXPECT_EQ(ToMpq(Float(inf)), oracle::PairValue(1.0, 1024));
-  EXPECT_EQ(ToMpq(Float(-inf)), -oracle::PairValue(1.0, 1024));
+  EXPECT_EQ(ToMpq(Float(inf)), zulexp_test::Exact(1.0, 1024));
+  EXPECT_EQ(ToMpq(Float(-inf)), -zulexp_test::Exact(1.0, 1024));
   for (double bad :
        {inf, -inf, std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
         std::numeric_limits<double>::signaling_NaN()}) {
@@ -166,7 +167,7 @@ TEST(FloatRingEdgeCases, NonFiniteInput) {
     EXPECT_FALSE(x.IsZero());
     const mpq_class q = ToMpq(x);
     ExpectResult(x + Float(1e-300), q + mpq_class(1e-300), "bad + tiny");
-    ExpectResult(x * x - Float(0x1p-1074), q * q - oracle::PairValue(1.0, -1074), "bad^2 - min");
+    ExpectResult(x * x - Float(0x1p-1074), q * q - zulexp_test::Exact(1.0, -1074), "bad^2 - min");
     EXPECT_EQ(x.compare(Float(1.0)), sgn(q - 1));
     EXPECT_TRUE(std::isinf(x.Estimate()));
     (void)x.LowerBound();
@@ -180,8 +181,8 @@ TEST(FloatRingVsGmp, SumsProductsCompare) {
   std::mt19937_64 rng(77001);
   std::size_t cases = 0;
   for (int i = 0; i < 6000; ++i) {
-    const double a = oracle::RandomDouble(rng);
-    const double b = oracle::RandomDouble(rng, i % 2 ? a : 1.0);
+    const double a = zulexp_test::RandomDouble(rng);
+    const double b = zulexp_test::RandomDouble(rng, i % 2 ? a : 1.0);
     const Float fa(a), fb(b);
     const mpq_class qa(a), qb(b);
     ASSERT_EQ(ToMpq(fa), qa);
@@ -223,7 +224,7 @@ void ExpectNormalForm(const Float& got, const mpz_class& units, int exponent, co
     m >>= 32;
     exponent += 32;
   }
-  ASSERT_EQ(Access::Limbs(Access::Mantissa(got)), oracle::LimbsOf(m)) << what;
+  ASSERT_EQ(Access::Limbs(Access::Mantissa(got)), zulexp_test::LimbsOf(m)) << what;
   ASSERT_EQ(Access::Exponent(got), exponent) << what;
 }
 
@@ -231,7 +232,7 @@ TEST(FloatRingVsGmp, NormalFormOfShortMantissas) {
   std::mt19937_64 rng(77005);
   std::vector<Float> base;
   for (int i = 0; i < 24; ++i) {
-    const double a = oracle::RandomDouble(rng), b = oracle::RandomDouble(rng, a);
+    const double a = zulexp_test::RandomDouble(rng), b = zulexp_test::RandomDouble(rng, a);
     if (a == 0 || b == 0) continue;
     base.push_back(Float(a));  // two limbs
     base.push_back(Float(a) * Float(b));  // three or four limbs
@@ -241,12 +242,12 @@ TEST(FloatRingVsGmp, NormalFormOfShortMantissas) {
   base.push_back(Access::MakeRaw(Access::Make({0xFFFFFFFFu, 0xFFFFFFFFu}, ZULExpPOSITIVE), -7));
   std::size_t cases = 0;
   for (const Float& x : base) {
-    const mpz_class mx = oracle::ToMpz(Access::Mantissa(x));
+    const mpz_class mx = zulexp_test::ToMpz(Access::Mantissa(x));
     const int ex = Access::Exponent(x);
     for (const Float& y0 : base) {
       for (int d : {0, 1, -1, 31, -31, 32, -32, 33, -63, 63, 64, -64, 65, -100}) {
         const Float y = Access::MakeRaw(Access::Mantissa(y0), ex + d);
-        const mpz_class my = oracle::ToMpz(Access::Mantissa(y));
+        const mpz_class my = zulexp_test::ToMpz(Access::Mantissa(y));
         const int ey = ex + d, e = ex < ey ? ex : ey;
         const mpz_class sx = mx << (ex - e), sy = my << (ey - e);
         const std::string what = std::to_string(cases) + " d " + std::to_string(d);
@@ -272,13 +273,13 @@ TEST(FloatRingVsGmp, NormalFormOfShortMantissas) {
   }
   // Converted doubles (room for eight limbs) in place.
   for (int i = 0; i < 4000; ++i) {
-    const double a = oracle::RandomDouble(rng), b = oracle::RandomDouble(rng, a);
+    const double a = zulexp_test::RandomDouble(rng), b = zulexp_test::RandomDouble(rng, a);
     Float s(a), p(a), m(a);
     s += Float(b);
     m -= Float(b);
     p *= Float(b);
     const Float fa(a), fb(b);
-    const mpz_class ma = oracle::ToMpz(Access::Mantissa(fa)), mb = oracle::ToMpz(Access::Mantissa(fb));
+    const mpz_class ma = zulexp_test::ToMpz(Access::Mantissa(fa)), mb = zulexp_test::ToMpz(Access::Mantissa(fb));
     const int ea = Access::Exponent(fa), eb = Access::Exponent(fb), e = ea < eb ? ea : eb;
     if (!fa.IsZero() && !fb.IsZero()) {
       ExpectNormalForm(s, (ma << (ea - e)) + (mb << (eb - e)), e, "converted +=");
@@ -296,10 +297,10 @@ TEST(FloatRingVsGmp, Determinants) {
   std::mt19937_64 rng(77002);
   std::size_t cases = 0;
   for (int i = 0; i < 3000; ++i) {
-    const double a = oracle::RandomDouble(rng), b = oracle::RandomDouble(rng, a),
-                 c = oracle::RandomDouble(rng, a);
+    const double a = zulexp_test::RandomDouble(rng), b = zulexp_test::RandomDouble(rng, a),
+                 c = zulexp_test::RandomDouble(rng, a);
     // d close to b c / a makes the determinant cancel to a few ulps.
-    const double d = i % 2 ? oracle::RandomDouble(rng, c) : (a != 0 ? b * c / a : 1.0);
+    const double d = i % 2 ? zulexp_test::RandomDouble(rng, c) : (a != 0 ? b * c / a : 1.0);
     if (!std::isfinite(d)) continue;
     const Float det = Float(a) * Float(d) - Float(b) * Float(c);
     const mpq_class want = mpq_class(a) * mpq_class(d) - mpq_class(b) * mpq_class(c);
@@ -327,7 +328,7 @@ TEST(FloatRingVsGmp, KaratsubaProducts) {
   std::size_t cases = 0;
   for (const Shape& s : shapes) {
     for (int sign_case = 0; sign_case < 2; ++sign_case) {
-      Limbs lx = oracle::RandomLimbs(rng, s.nx), ly = oracle::RandomLimbs(rng, s.ny);
+      Limbs lx = zulexp_test::RandomLimbs(rng, s.nx), ly = zulexp_test::RandomLimbs(rng, s.ny);
       const std::size_t k = std::min(s.nx, s.ny) / 2;
       if (s.zero_low_half) std::fill(lx.begin(), lx.begin() + static_cast<std::ptrdiff_t>(k), 0u);
       if (s.zero_block_at_split) {
@@ -442,8 +443,8 @@ TEST(FloatRingVsGmp, DirectDifferenceMatchesGenericPath) {
       {0x1p75, -1.0},      {DBL_MAX, -DBL_MAX},  {DBL_MAX, DBL_MAX},   {1.0, 1e-30},
       {0.5, 0.5 + 0x1p-53}, {-3.0, 0x1.fffffffffffffp1}};
   for (int i = 0; i < 20000; ++i) {
-    const double a = oracle::RandomDouble(rng);
-    double b = oracle::RandomDouble(rng, a);
+    const double a = zulexp_test::RandomDouble(rng);
+    double b = zulexp_test::RandomDouble(rng, a);
     if (i % 4 == 0) b = std::ldexp(a, -static_cast<int>(rng() % 90));
     if (i % 4 == 1) b = -std::nextafter(a, 0.0);
     pairs.push_back({a, b});
@@ -473,8 +474,8 @@ TEST(FloatRingVsGmp, CompoundOperatorsMatchBinaryOperators) {
            (x.IsZero() || Access::Exponent(x) == Access::Exponent(y));
   };
   for (int i = 0; i < 20000; ++i) {
-    const double a = oracle::RandomDouble(rng);
-    double b = oracle::RandomDouble(rng, a);
+    const double a = zulexp_test::RandomDouble(rng);
+    double b = zulexp_test::RandomDouble(rng, a);
     if (i % 3 == 0) b = std::ldexp(std::nextafter(1.0, 2.0), std::ilogb(a)) * (i % 2 ? 1 : -1);  // same binade
     if (i % 7 == 0) b = a;                                                                           // cancels
     Float x = ZULExpDifference<Float>(a, 0.5 * b), y(b);

@@ -10,6 +10,7 @@
 
 #include "ZULMathExactPredicates.h"
 #include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 namespace {
 

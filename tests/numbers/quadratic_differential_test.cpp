@@ -11,17 +11,18 @@
 #include <string>
 #include <vector>
 
-#include "algebraic_oracle.h"
 #include "numbers/ZULExpDynamic.h"
 #include "numbers/ZULExpFloatRingExtensionTS.h"
 #include "numbers/ZULExpInterval.h"
 #include "numbers/ZULExpQuadraticNumber.h"
 #include "numbers/ZULExpRationalNumber.h"
 #include "numbers/ZULExpRounding.h"
+#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 namespace {
 
-using namespace algebraic_oracle;
+using namespace zulexp_test;
 using Exact = ZULExpFloatRingExtensionTS;
 
 struct RationalRecipe {

@@ -15,15 +15,16 @@
 #include <string>
 #include <thread>
 
-#include "algebraic_oracle.h"
 #include "numbers/ZULExpAlgebraicNumberInternal.h"
 #include "numbers/ZULExpFloatRingExtensionTS.h"
 #include "numbers/ZULExpQuadraticNumber.h"
 #include "numbers/ZULExpRounding.h"
+#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 namespace {
 
-using namespace algebraic_oracle;
+using namespace zulexp_test;
 using Exact = ZULExpFloatRingExtensionTS;
 using Q = ZULExpQuadraticNumber<Exact>;
 using R = ZULExpRationalNumber<Exact>;

@@ -9,7 +9,7 @@
 #include "numbers/ZULExpInterval.h"
 #include "numbers/ZULExpRounding.h"
 #include "numbers/ZULExpSwitchesInternal.h"
-#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 namespace {
 

@@ -12,11 +12,12 @@
 #include <vector>
 
 #include "predicates/ZULExpShewchuk.h"
-#include "shewchuk_oracle.h"
+#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
-using shewchuk_test::ExpansionValue;
-using shewchuk_test::Rng;
-using shewchuk_test::Scaled;
+using zulexp_test::ExpansionValue;
+using zulexp_test::Rng;
+using zulexp_test::ScaledInteger;
 using S = ZULExpShewchuk;
 
 namespace {
@@ -187,7 +188,7 @@ TEST(ShewchukExpansions, GrowScaleCompressAreExactAndWellFormed) {
       default: b = static_cast<double>(r.Int(-3, 3)); break;  // includes 0
     }
     const mpz_class ve = ExpansionValue(e.data(), elen);
-    const mpz_class vb = Scaled(b);
+    const mpz_class vb = ScaledInteger(b);
     for (bool zeroelim : {false, true}) {
       std::vector<double> ein = e;
       OutputCheck out(elen + 1);
@@ -258,9 +259,9 @@ TEST(ShewchukExpansions, TwoProductTailIsExactInTheCompiledLibrary) {
     double h[2];
     ASSERT_EQ(S::scale_expansion(1, &a, b, h), 2);
     ASSERT_EQ(h[1], a * b);
-    mpz_class sum = Scaled(h[0]) + Scaled(h[1]);
+    mpz_class sum = ScaledInteger(h[0]) + ScaledInteger(h[1]);
     mpz_mul_2exp(sum.get_mpz_t(), sum.get_mpz_t(), 1100);
-    ASSERT_EQ(sum, Scaled(a) * Scaled(b)) << std::hexfloat << a << " * " << b;
+    ASSERT_EQ(sum, ScaledInteger(a) * ScaledInteger(b)) << std::hexfloat << a << " * " << b;
     ++cases;
   }
   std::printf("[ differential ] two-product tails: %d cases\n", cases);

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "predicates/ZULExpShewchukInternal.h"
-#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 namespace {
 

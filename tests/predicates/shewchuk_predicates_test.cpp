@@ -11,12 +11,13 @@
 
 #include "predicates/ZULExpShewchuk.h"
 #include "predicates/ZULExpSignOfDeterminant.h"
-#include "shewchuk_oracle.h"
+#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
-using shewchuk_test::P2;
-using shewchuk_test::P3;
-using shewchuk_test::Rng;
-using shewchuk_test::Sign;
+using zulexp_test::P2;
+using zulexp_test::P3;
+using zulexp_test::Rng;
+using zulexp_test::Sign;
 using S = ZULExpShewchuk;
 
 namespace {
@@ -34,15 +35,15 @@ void Check2D(const P2 (&p)[4], Counts& n, const char* family) {
   SCOPED_TRACE(testing::Message() << family << std::hexfloat << " a=(" << a.c[0] << "," << a.c[1] << ") b=("
                                   << b.c[0] << "," << b.c[1] << ") c=(" << c.c[0] << "," << c.c[1] << ") d=("
                                   << d.c[0] << "," << d.c[1] << ")");
-  const int o3 = shewchuk_test::Orient2dSign(a, b, c, c);
+  const int o3 = zulexp_test::Orient2dSign(a, b, c, c);
   ASSERT_EQ(Sign(S::orient2d(a.p(), b.p(), c.p())), o3);
   ASSERT_EQ(Sign(S::orient2dexact(a.p(), b.p(), c.p())), o3);
-  const int o4 = shewchuk_test::Orient2dSign(a, b, c, d);
+  const int o4 = zulexp_test::Orient2dSign(a, b, c, d);
   ASSERT_EQ(Sign(S::orient2d(a.p(), b.p(), c.p(), d.p())), o4);
   ASSERT_EQ(ZULExpSignOfDeterminant(c.c[0], c.c[1], a.c[0], a.c[1], d.c[0], d.c[1], b.c[0], b.c[1]), o4);
   ASSERT_EQ(ZULExpSignOfDeterminant(a.c[0], a.c[1], b.c[0], b.c[1]),
-            shewchuk_test::Orient2dSign(a, b, origin, origin));
-  const int ic = shewchuk_test::InCircleSign(a, b, c, d);
+            zulexp_test::Orient2dSign(a, b, origin, origin));
+  const int ic = zulexp_test::InCircleSign(a, b, c, d);
   ASSERT_EQ(Sign(S::incircle(a.p(), b.p(), c.p(), d.p())), ic);
   ASSERT_EQ(Sign(S::incircleexact(a.p(), b.p(), c.p(), d.p())), ic);
   n.cases += 1;
@@ -58,16 +59,16 @@ void Check3D(P3 (&p)[6], Counts& n, const char* family) {
   m << family << std::hexfloat;
   for (const P3& q : p) m << " (" << q.c[0] << "," << q.c[1] << "," << q.c[2] << ")";
   SCOPED_TRACE(m);
-  const int o4 = shewchuk_test::Orient3dSign(a, b, c, d, d, d);
+  const int o4 = zulexp_test::Orient3dSign(a, b, c, d, d, d);
   ASSERT_EQ(Sign(S::orient3d(a.p(), b.p(), c.p(), d.p())), o4);
   ASSERT_EQ(Sign(S::orient3dexact(a.p(), b.p(), c.p(), d.p())), o4);
-  const int o6 = shewchuk_test::Orient3dSign(a, b, c, d, e, f);
+  const int o6 = zulexp_test::Orient3dSign(a, b, c, d, e, f);
   ASSERT_EQ(Sign(S::orient3d(a.p(), b.p(), c.p(), d.p(), e.p(), f.p())), o6);
   const S::VectorOrient3d vo(a.p(), b.p(), d.p(), e.p());
   ASSERT_EQ(Sign(vo(c.p(), f.p())), -o6);
   ASSERT_EQ(ZULExpSignOfDeterminant(a.c[0], a.c[1], a.c[2], b.c[0], b.c[1], b.c[2], c.c[0], c.c[1], c.c[2]),
-            shewchuk_test::Orient3dSign(a, b, c, origin, origin, origin));
-  const int is = shewchuk_test::InSphereSign(a, b, c, d, e);
+            zulexp_test::Orient3dSign(a, b, c, origin, origin, origin));
+  const int is = zulexp_test::InSphereSign(a, b, c, d, e);
   const P3 e_before = e;
   ASSERT_EQ(Sign(S::insphere(a.p(), b.p(), c.p(), d.p(), e.mut())), is);
   ASSERT_EQ(Sign(S::insphereexact(a.p(), b.p(), c.p(), d.p(), e.mut())), is);
@@ -95,7 +96,7 @@ void PerturbOne(Rng& r, P (&p)[N], int dims) {
   for (int attempt = 0; attempt < 8; ++attempt) {
     double& x = p[r.Int(0, N - 1)].c[r.Int(0, dims - 1)];
     if (x == 0.0) continue;
-    x = shewchuk_test::Ulps(x, k);
+    x = zulexp_test::Ulps(x, k);
     return;
   }
 }
@@ -160,12 +161,12 @@ void ExactDegenerate2D(Rng& r, P2 (&p)[4], bool perturb) {
       q.c[1] = (oy + k * vy) * scale;
     }
   } else {
-    const int* t = shewchuk_test::kTriples[r.Int(0, 10)];
+    const int* t = zulexp_test::kTriples[r.Int(0, 10)];
     const int cx = r.Int(-1000, 1000), cy = r.Int(-1000, 1000);
     for (auto& q : p) {
       const int which = r.Int(0, 9);
       if (which < 8) {
-        shewchuk_test::TriplePoint(t, which, q.c);
+        zulexp_test::TriplePoint(t, which, q.c);
       } else {
         q.c[0] = which == 8 ? t[2] : 0;
         q.c[1] = which == 8 ? 0 : -t[2];
@@ -237,11 +238,11 @@ TEST(ShewchukPredicates2D, OrientationAtTheEdgesOfItsRange) {
     const int k = r.Coin() ? r.Int(400, 425) : r.Int(-350, -330);
     for (auto& q : p)
       for (double& x : q.c) x = std::ldexp(x, k);
-    const int o3 = shewchuk_test::Orient2dSign(p[0], p[1], p[2], p[2]);
+    const int o3 = zulexp_test::Orient2dSign(p[0], p[1], p[2], p[2]);
     ASSERT_EQ(Sign(S::orient2d(p[0].p(), p[1].p(), p[2].p())), o3);
     ASSERT_EQ(Sign(S::orient2dexact(p[0].p(), p[1].p(), p[2].p())), o3);
     ASSERT_EQ(Sign(S::orient2d(p[0].p(), p[1].p(), p[2].p(), p[3].p())),
-              shewchuk_test::Orient2dSign(p[0], p[1], p[2], p[3]));
+              zulexp_test::Orient2dSign(p[0], p[1], p[2], p[3]));
     ++cases;
   }
   std::printf("[ differential ] %-34s %6ld cases\n", "orient2d range edges", cases);
@@ -259,7 +260,7 @@ TEST(ShewchukPredicates2D, FourPointFormWithNearlyParallelVectors) {
     const double t = r.Uniform(-3, 3);
     for (int k = 0; k < 2; ++k) p[1].c[k] = p[3].c[k] + t * (p[0].c[k] - p[2].c[k]);
     if (i % 3 == 0) PerturbOne(r, p, 2);
-    const int o4 = shewchuk_test::Orient2dSign(p[0], p[1], p[2], p[3]);
+    const int o4 = zulexp_test::Orient2dSign(p[0], p[1], p[2], p[3]);
     ASSERT_EQ(Sign(S::orient2d(p[0].p(), p[1].p(), p[2].p(), p[3].p())), o4);
     ASSERT_EQ(ZULExpSignOfDeterminant(p[2].c[0], p[2].c[1], p[0].c[0], p[0].c[1], p[3].c[0], p[3].c[1],
                                       p[1].c[0], p[1].c[1]),
@@ -284,7 +285,7 @@ TEST(ShewchukPredicates2D, SignDecidedByProductsOfDifferenceTails) {
                {{tau * w1x, tau * w1y}},
                {{tau * (k * w1x + s * ax), tau * (k * w1y + s * ay)}}};
     if (n % 4 == 0) PerturbOne(r, p, 2);
-    const int o4 = shewchuk_test::Orient2dSign(p[0], p[1], p[2], p[3]);
+    const int o4 = zulexp_test::Orient2dSign(p[0], p[1], p[2], p[3]);
     ASSERT_EQ(Sign(S::orient2d(p[0].p(), p[1].p(), p[2].p(), p[3].p())), o4) << n;
     ++cases;
   }
@@ -354,11 +355,11 @@ void ExactDegenerate3D(Rng& r, P3 (&p)[6], bool perturb) {
       for (int k = 0; k < 3; ++k) q.c[k] = (o[k] + s * u[k] + t * v[k]) * scale;
     }
   } else {
-    const int* qd = shewchuk_test::kQuadruples[r.Int(0, 9)];
+    const int* qd = zulexp_test::kQuadruples[r.Int(0, 9)];
     int o[3];
     for (int& x : o) x = r.Int(-1000, 1000);
     for (auto& q : p) {
-      shewchuk_test::QuadruplePoint(qd, r.Int(0, 47), q.c);
+      zulexp_test::QuadruplePoint(qd, r.Int(0, 47), q.c);
       for (int k = 0; k < 3; ++k) q.c[k] = (q.c[k] + o[k]) * scale;
     }
   }
@@ -424,7 +425,7 @@ TEST(ShewchukPredicates3D, SixPointFormWithNearlyDependentRows) {
     const double s = r.Uniform(-2, 2), t = r.Uniform(-2, 2);
     for (int k = 0; k < 3; ++k) p[2].c[k] = p[5].c[k] + s * (p[0].c[k] - p[3].c[k]) + t * (p[1].c[k] - p[4].c[k]);
     if (i % 3 == 0) PerturbOne(r, p, 3);
-    const int o6 = shewchuk_test::Orient3dSign(p[0], p[1], p[2], p[3], p[4], p[5]);
+    const int o6 = zulexp_test::Orient3dSign(p[0], p[1], p[2], p[3], p[4], p[5]);
     ASSERT_EQ(Sign(S::orient3d(p[0].p(), p[1].p(), p[2].p(), p[3].p(), p[4].p(), p[5].p())), o6);
     // One precomputed object, many queries.
     const S::VectorOrient3d vo(p[0].p(), p[1].p(), p[3].p(), p[4].p());
@@ -463,13 +464,13 @@ TEST(ShewchukPredicates3D, SignDecidedByProductsOfDifferenceTails) {
       p[5].c[k] = tau * (i * w1[k] + j * w2[k] + pp * a[k] + qq * b[k]);
     }
     if (n % 4 == 0) PerturbOne(r, p, 3);
-    const int o6 = shewchuk_test::Orient3dSign(p[0], p[1], p[2], p[3], p[4], p[5]);
+    const int o6 = zulexp_test::Orient3dSign(p[0], p[1], p[2], p[3], p[4], p[5]);
     ASSERT_EQ(Sign(S::orient3d(p[0].p(), p[1].p(), p[2].p(), p[3].p(), p[4].p(), p[5].p())), o6) << n;
     const S::VectorOrient3d vo(p[0].p(), p[1].p(), p[3].p(), p[4].p());
     ASSERT_EQ(Sign(vo(p[2].p(), p[5].p())), -o6) << n;
     // The four-point form is affine in the common offset: exactly zero here
     // unless perturbed, decided by the same last stage.
-    const int o4 = shewchuk_test::Orient3dSign(p[0], p[1], p[2], p[3], p[3], p[3]);
+    const int o4 = zulexp_test::Orient3dSign(p[0], p[1], p[2], p[3], p[3], p[3]);
     ASSERT_EQ(Sign(S::orient3d(p[0].p(), p[1].p(), p[2].p(), p[3].p())), o4) << n;
     ++cases;
   }
@@ -489,7 +490,7 @@ TEST(ShewchukPredicates3D, NineEntryDeterminantWithNearlyDependentRows) {
     if (i % 3 == 0) PerturbOne(r, row, 3);
     ASSERT_EQ(ZULExpSignOfDeterminant(row[0].c[0], row[0].c[1], row[0].c[2], row[1].c[0], row[1].c[1], row[1].c[2],
                                       row[2].c[0], row[2].c[1], row[2].c[2]),
-              shewchuk_test::Orient3dSign(row[0], row[1], row[2], origin, origin, origin));
+              zulexp_test::Orient3dSign(row[0], row[1], row[2], origin, origin, origin));
     ++cases;
   }
   std::printf("[ differential ] %-34s %6ld cases\n", "3x3 determinant dependent rows", cases);
@@ -505,7 +506,7 @@ TEST(ShewchukPredicates3D, OrientationAtTheEdgesOfItsRange) {
     const int k = r.Coin() ? r.Int(260, 278) : r.Int(-210, -200);
     for (auto& q : p)
       for (double& x : q.c) x = std::ldexp(x, k);
-    const int o4 = shewchuk_test::Orient3dSign(p[0], p[1], p[2], p[3], p[3], p[3]);
+    const int o4 = zulexp_test::Orient3dSign(p[0], p[1], p[2], p[3], p[3], p[3]);
     ASSERT_EQ(Sign(S::orient3d(p[0].p(), p[1].p(), p[2].p(), p[3].p())), o4);
     ASSERT_EQ(Sign(S::orient3dexact(p[0].p(), p[1].p(), p[2].p(), p[3].p())), o4);
     ++cases;
@@ -661,7 +662,7 @@ TEST(ShewchukPredicates, TinyCoordinatesBelowTheRangeMayLoseTheSign) {
   // zero, so a non-collinear triple can be reported collinear.
   const double a[2] = {0, 0}, b[2] = {1e-200, 0}, c[2] = {0, 1e-200};
   EXPECT_EQ(S::orient2d(a, b, c), 0.0);
-  EXPECT_EQ(shewchuk_test::Orient2dSign(P2{{0, 0}}, P2{{1e-200, 0}}, P2{{0, 1e-200}}, P2{{0, 1e-200}}), 1);
+  EXPECT_EQ(zulexp_test::Orient2dSign(P2{{0, 0}}, P2{{1e-200, 0}}, P2{{0, 1e-200}}, P2{{0, 1e-200}}), 1);
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 #include <cmath>
 
 #include "predicates/ZULExpShewchuk.h"
-#include "shewchuk_oracle.h"
+#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 namespace {
 
@@ -17,17 +18,17 @@ struct Work {
 
 void* RunInSphere(void* arg) {
   auto* w = static_cast<Work*>(arg);
-  shewchuk_test::Rng r(7);
+  zulexp_test::Rng r(7);
   for (int n = 0; n < 200; ++n) {
     // Cospherical points from (2, 3, 6, 7), one nudged by an ulp: the
     // adaptive test runs through to its exact fallback.
-    shewchuk_test::P3 p[5];
-    for (auto& q : p) shewchuk_test::QuadruplePoint(shewchuk_test::kQuadruples[1], r.Int(0, 47), q.c);
-    if (n % 2) p[4].c[0] = shewchuk_test::Ulps(p[4].c[0] + 0.5, 1);
-    const int want = shewchuk_test::InSphereSign(p[0], p[1], p[2], p[3], p[4]);
+    zulexp_test::P3 p[5];
+    for (auto& q : p) zulexp_test::QuadruplePoint(zulexp_test::kQuadruples[1], r.Int(0, 47), q.c);
+    if (n % 2) p[4].c[0] = zulexp_test::Ulps(p[4].c[0] + 0.5, 1);
+    const int want = zulexp_test::InSphereSign(p[0], p[1], p[2], p[3], p[4]);
     const double a = ZULExpShewchuk::insphere(p[0].p(), p[1].p(), p[2].p(), p[3].p(), p[4].mut());
     const double e = ZULExpShewchuk::insphereexact(p[0].p(), p[1].p(), p[2].p(), p[3].p(), p[4].mut());
-    w->mismatches += shewchuk_test::Sign(a) != want || shewchuk_test::Sign(e) != want;
+    w->mismatches += zulexp_test::Sign(a) != want || zulexp_test::Sign(e) != want;
     ++w->cases;
   }
   return nullptr;

@@ -1,110 +1,333 @@
-// Exact reference values for differential tests, computed with GMP/MPFR.
+// The tests' exact oracle: exact values and exact signs computed with GMP,
+// independent of the library's arithmetic.
+//
+//  - Doubles: every finite double is m 2^e with an integer |m| < 2^53 and
+//    e >= -1074.  Decompose reads m and e from the bit pattern (no
+//    floating-point operation, so no rounding mode or contraction can touch
+//    it); Exact gives the rational, ScaledInteger the integer x 2^1100.
+//    Both come from that one decomposition.
+//  - The library's number types: big integers, binary floats and
+//    (mantissa, exponent) pairs as mpz/mpq.
+//  - Polynomial signs over points: orientation, in-circle and in-sphere as
+//    determinants over any exact ring N (mpz_class for scaled double
+//    coordinates, mpq_class for rational points).  A rational point (an
+//    intersection of two lines, say) is a Point2<mpq_class> and goes through
+//    the same determinants.
+//  - Algebraic numbers: the sign of alpha + beta sqrt(X) + gamma sqrt(Y) and
+//    the order of roots of quadratics, by squaring away one root at a time.
+//    A point on a circle with coordinates of that form is compared through
+//    these.
 #pragma once
 
+#include <gmp.h>
 #include <gmpxx.h>
 
-#include <cfenv>
-#include <cmath>
-#include <random>
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <type_traits>
 #include <vector>
+
+#include "numbers/ZULExpBigIntegerTS.h"
+#include "numbers/ZULExpExactAccessInternal.h"
+#include "numbers/ZULExpFloatRingExtensionTS.h"
 
 namespace zulexp_test {
 
-// Every finite double is a dyadic rational: mpq_set_d converts it exactly.
-inline mpq_class Exact(double x) {
-  mpq_class q;
-  mpq_set_d(q.get_mpq_t(), x);
+inline int Sign(const mpz_class& z) { return sgn(z); }
+inline int Sign(const mpq_class& q) { return sgn(q); }
+inline int Sign(double r) { return r > 0.0 ? 1 : (r < 0.0 ? -1 : 0); }
+
+// ---- exact values of doubles --------------------------------------------------
+
+// x = mantissa 2^exponent exactly, for finite x; exponent >= -1074.
+struct Dyadic {
+  std::int64_t mantissa;
+  int exponent;
+};
+
+inline Dyadic Decompose(double x) {
+  const auto bits = std::bit_cast<std::uint64_t>(x);
+  const int field = static_cast<int>((bits >> 52) & 0x7FF);
+  std::int64_t m = static_cast<std::int64_t>(bits & ((std::uint64_t{1} << 52) - 1));
+  if (field != 0) m |= std::int64_t{1} << 52;  // normal: implicit leading bit
+  const int e = (field == 0 ? 1 : field) - 1075;
+  return {(bits >> 63) ? -m : m, e};
+}
+
+// q 2^e exactly.
+inline mpq_class TimesPowerOfTwo(mpq_class q, long e) {
+  if (e > 0) mpq_mul_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(e));
+  if (e < 0) mpq_div_2exp(q.get_mpq_t(), q.get_mpq_t(), static_cast<mp_bitcnt_t>(-e));
   return q;
 }
 
-inline int SignOf(const mpq_class& q) { return sgn(q); }
+// The exact rational value of a finite double.
+inline mpq_class Exact(double x) {
+  const Dyadic d = Decompose(x);
+  return TimesPowerOfTwo(mpq_class(mpz_class(static_cast<long>(d.mantissa))), d.exponent);
+}
 
-// Sign of (p1 - p0) x (p2 - p0), exactly.
+// m 2^e exactly (m finite).
+inline mpq_class Exact(double m, long e) { return TimesPowerOfTwo(Exact(m), e); }
+
+// x 2^kScaleExponent as an integer: every finite double is a multiple of
+// 2^-1074, so the scaled value is an integer, and a homogeneous polynomial of
+// degree k in scaled values is the exact value times 2^(1100 k): same sign.
+inline constexpr int kScaleExponent = 1100;
+inline mpz_class ScaledInteger(double x) {
+  const Dyadic d = Decompose(x);
+  mpz_class z(static_cast<long>(d.mantissa));
+  mpz_mul_2exp(z.get_mpz_t(), z.get_mpz_t(), static_cast<mp_bitcnt_t>(d.exponent + kScaleExponent));
+  return z;
+}
+
+// The exact value of a sum of doubles (an expansion), scaled by 2^1100.
+inline mpz_class ExpansionValue(const double* e, int len) {
+  mpz_class s = 0;
+  for (int i = 0; i < len; ++i) s += ScaledInteger(e[i]);
+  return s;
+}
+
+// ---- exact values of the library's number types ---------------------------------
+
+using Access = zulexp_detail::ExactNumberAccess;
+using Limbs = std::vector<unsigned int>;
+
+inline mpz_class MagnitudeOf(const Limbs& l) {
+  mpz_class r;
+  if (!l.empty()) mpz_import(r.get_mpz_t(), l.size(), -1, sizeof(unsigned int), 0, 0, l.data());
+  return r;
+}
+
+// The signed value of a defined big integer.
+inline mpz_class ToMpz(const ZULExpBigIntegerTS& x) {
+  mpz_class r = MagnitudeOf(Access::Limbs(x));
+  return x.Sign() < 0 ? mpz_class(-r) : r;
+}
+
+// The trimmed limbs of |v|.
+inline Limbs LimbsOf(const mpz_class& v) {
+  Limbs out((mpz_sizeinbase(v.get_mpz_t(), 2) + 31) / 32 + 1);
+  std::size_t count = 0;
+  mpz_export(out.data(), &count, -1, sizeof(unsigned int), 0, 0, v.get_mpz_t());
+  out.resize(count);
+  return out;
+}
+
+inline mpq_class ToMpq(const ZULExpFloatRingExtensionTS& x) {
+  return TimesPowerOfTwo(mpq_class(ToMpz(Access::Mantissa(x))), Access::Exponent(x));
+}
+
+// ---- determinants and predicates over exact coordinates ---------------------------
+
+template <class N>
+struct Point2 {
+  N x, y;
+};
+template <class N>
+struct Point3 {
+  N x, y, z;
+};
+
+// Double points as the tests write them: plain coordinate arrays.
+struct P2 {
+  double c[2];
+  const double* p() const { return c; }
+};
+struct P3 {
+  double c[3];
+  const double* p() const { return c; }
+  double* mut() { return c; }
+};
+
+inline Point2<mpz_class> Scaled(const P2& p) { return {ScaledInteger(p.c[0]), ScaledInteger(p.c[1])}; }
+inline Point3<mpz_class> Scaled(const P3& p) {
+  return {ScaledInteger(p.c[0]), ScaledInteger(p.c[1]), ScaledInteger(p.c[2])};
+}
+
+template <class N>
+N Det2(const N& a, const N& b, const N& c, const N& d) {
+  return a * d - b * c;
+}
+
+// Rows a, b, c.
+template <class N>
+N Det3(const N* a, const N* b, const N* c) {
+  return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+         a[2] * (b[0] * c[1] - b[1] * c[0]);
+}
+
+// (a - c) x (b - d).
+template <class N>
+int Orientation(const Point2<N>& a, const Point2<N>& b, const Point2<N>& c, const Point2<N>& d) {
+  return Sign(N(Det2(N(a.x - c.x), N(a.y - c.y), N(b.x - d.x), N(b.y - d.y))));
+}
+
+// det(a - d, b - e, c - f).
+template <class N>
+int Orientation(const Point3<N>& a, const Point3<N>& b, const Point3<N>& c, const Point3<N>& d,
+                const Point3<N>& e, const Point3<N>& f) {
+  const N r0[3] = {a.x - d.x, a.y - d.y, a.z - d.z};
+  const N r1[3] = {b.x - e.x, b.y - e.y, b.z - e.z};
+  const N r2[3] = {c.x - f.x, c.y - f.y, c.z - f.z};
+  return Sign(Det3(r0, r1, r2));
+}
+
+// det of the rows (x, y, x^2 + y^2) of a - d, b - d, c - d: positive when d
+// lies inside the circle through a, b, c counterclockwise.
+template <class N>
+int InCircle(const Point2<N>& a, const Point2<N>& b, const Point2<N>& c, const Point2<N>& d) {
+  N r[3][3];
+  const Point2<N>* p[3] = {&a, &b, &c};
+  for (int i = 0; i < 3; ++i) {
+    r[i][0] = p[i]->x - d.x;
+    r[i][1] = p[i]->y - d.y;
+    r[i][2] = r[i][0] * r[i][0] + r[i][1] * r[i][1];
+  }
+  return Sign(Det3(r[0], r[1], r[2]));
+}
+
+// 4x4 determinant of the rows (x, y, z, x^2 + y^2 + z^2) of a - e, ..., d - e,
+// expanded along the lift column.
+template <class N>
+int InSphere(const Point3<N>& a, const Point3<N>& b, const Point3<N>& c, const Point3<N>& d,
+             const Point3<N>& e) {
+  N r[4][4];
+  const Point3<N>* p[4] = {&a, &b, &c, &d};
+  for (int i = 0; i < 4; ++i) {
+    r[i][0] = p[i]->x - e.x;
+    r[i][1] = p[i]->y - e.y;
+    r[i][2] = p[i]->z - e.z;
+    r[i][3] = r[i][0] * r[i][0] + r[i][1] * r[i][1] + r[i][2] * r[i][2];
+  }
+  N det = 0;
+  for (int skip = 0; skip < 4; ++skip) {
+    N m[3][3];
+    for (int i = 0, n = 0; i < 4; ++i) {
+      if (i == skip) continue;
+      for (int k = 0; k < 3; ++k) m[n][k] = r[i][k];
+      ++n;
+    }
+    const N minor = Det3(m[0], m[1], m[2]);
+    if ((skip + 3) % 2 == 0) {
+      det += r[skip][3] * minor;
+    } else {
+      det -= r[skip][3] * minor;
+    }
+  }
+  return Sign(det);
+}
+
+// The same signs for double points, exactly.
+//   (pa - pc) x (pb - pd)
+inline int Orient2dSign(const P2& a, const P2& b, const P2& c, const P2& d) {
+  return Orientation(Scaled(a), Scaled(b), Scaled(c), Scaled(d));
+}
+//   det(pa - pd, pb - pe, pc - pf)
+inline int Orient3dSign(const P3& a, const P3& b, const P3& c, const P3& d, const P3& e, const P3& f) {
+  return Orientation(Scaled(a), Scaled(b), Scaled(c), Scaled(d), Scaled(e), Scaled(f));
+}
+inline int InCircleSign(const P2& a, const P2& b, const P2& c, const P2& d) {
+  return InCircle(Scaled(a), Scaled(b), Scaled(c), Scaled(d));
+}
+inline int InSphereSign(const P3& a, const P3& b, const P3& c, const P3& d, const P3& e) {
+  return InSphere(Scaled(a), Scaled(b), Scaled(c), Scaled(d), Scaled(e));
+}
+// Sign of (p1 - p0) x (p2 - p0).
 inline int ExactOrientation(double x0, double y0, double x1, double y1, double x2, double y2) {
-  const mpq_class ax = Exact(x1) - Exact(x0), ay = Exact(y1) - Exact(y0);
-  const mpq_class bx = Exact(x2) - Exact(x0), by = Exact(y2) - Exact(y0);
-  return sgn(mpq_class(ax * by - ay * bx));
+  const P2 p0{{x0, y0}};
+  return Orient2dSign(P2{{x1, y1}}, P2{{x2, y2}}, p0, p0);
 }
 
-inline const int kRoundingModes[4] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
-inline const char* RoundingModeName(int mode) {
-  switch (mode) {
-    case FE_TONEAREST: return "FE_TONEAREST";
-    case FE_UPWARD: return "FE_UPWARD";
-    case FE_DOWNWARD: return "FE_DOWNWARD";
-    case FE_TOWARDZERO: return "FE_TOWARDZERO";
-  }
-  return "?";
+// ---- algebraic numbers ------------------------------------------------------------
+
+// sgn(u + v sqrt(p)), p >= 0.
+inline int SignWithRoot(const mpq_class& u, const mpq_class& v, const mpq_class& p) {
+  const int su = Sign(u);
+  const int sv = Sign(p) == 0 ? 0 : Sign(v);
+  if (sv == 0) return su;
+  if (su == 0 || su == sv) return sv;
+  return su * Sign(mpq_class(u * u - v * v * p));
 }
 
-// Sets a rounding mode for the life of the object.
-class ScopedRoundingMode {
- public:
-  explicit ScopedRoundingMode(int mode) : saved_(std::fegetround()) { std::fesetround(mode); }
-  ~ScopedRoundingMode() { std::fesetround(saved_); }
-  ScopedRoundingMode(const ScopedRoundingMode&) = delete;
-  ScopedRoundingMode& operator=(const ScopedRoundingMode&) = delete;
+// sgn(alpha + beta sqrt(x) + gamma sqrt(y)), x, y >= 0.
+inline int SignWithTwoRoots(const mpq_class& alpha, const mpq_class& beta, const mpq_class& x,
+                            const mpq_class& gamma, const mpq_class& y) {
+  const int sa = SignWithRoot(alpha, beta, x);
+  const int sb = Sign(y) == 0 ? 0 : Sign(gamma);
+  if (sb == 0) return sa;
+  if (sa == 0 || sa == sb) return sb;
+  // |A| versus |B| with A = alpha + beta sqrt(x), B = gamma sqrt(y):
+  // A^2 - B^2 = (alpha^2 + beta^2 x - gamma^2 y) + 2 alpha beta sqrt(x).
+  return sa * SignWithRoot(mpq_class(alpha * alpha + beta * beta * x - gamma * gamma * y),
+                           mpq_class(2 * alpha * beta), x);
+}
 
- private:
-  int saved_;
+// A root of a t^2 - 2 b t + c = 0 with exact coefficients: b/a + e sqrt(delta)/a.
+struct Root {
+  mpq_class a, b, c;
+  bool minus;
+  mpq_class Delta() const { return b * b - a * c; }
+  mpq_class Centre() const { return b / a; }
+  mpq_class RootFactor() const { return (minus ? -1 : 1) / a; }
+  bool Valid() const { return sgn(a) > 0 && sgn(Delta()) > 0; }
 };
 
-struct Triple {
-  double x0, y0, x1, y1, x2, y2;
+// sgn(r1 - r2).
+inline int Compare(const Root& r1, const Root& r2) {
+  return SignWithTwoRoots(mpq_class(r1.Centre() - r2.Centre()), r1.RootFactor(), r1.Delta(),
+                          mpq_class(-r2.RootFactor()), r2.Delta());
+}
+// sgn(r - x).
+inline int Compare(const Root& r, const mpq_class& x) {
+  return SignWithRoot(mpq_class(r.Centre() - x), r.RootFactor(), r.Delta());
+}
+
+// Recipes for coefficients over any number type N constructible from a
+// double with +, - and *: a test evaluates the same recipe over the three
+// cascade types and over mpq_class, so that the oracle sees exactly the value
+// each cascade type stands for.
+struct Recipe {
+  enum Kind { kDirect, kFromRoots } kind = kDirect;
+  // kDirect: (a, b, c) = (u, v, w).  kFromRoots: the equation
+  // u (t - v)(t - w) = 0, that is (u, u (v + w) / 2, u v w), so its roots are
+  // the doubles v and w exactly.
+  double u = 1, v = 0, w = 0;
+  double scale = 1;  // every coefficient multiplied by scale * scale2
+  double scale2 = 1;
+  bool minus = true;
 };
 
-// Adversarial orientation families, built once per test program.
-//  - the ulp-scale grid near the diagonal: (0.5 + i u, 0.5 + j u) against
-//    (12, 12) and (24, 24), u = 2^-53;
-//  - exactly collinear lattice points, scaled by powers of two from 2^-500
-//    to 2^500 (differences exact or not, depending on the offsets);
-//  - points one or two ulps off a line through two random points;
-//  - huge (~1e300) and tiny (~1e-300, subnormal differences) magnitudes;
-//  - uniform random points.
-inline std::vector<Triple> AdversarialOrientationCases(unsigned seed, int random_count) {
-  std::vector<Triple> cases;
-  std::mt19937_64 rng(seed);
-  std::uniform_real_distribution<double> unit(-1.0, 1.0);
-  for (int i = 0; i < 64; ++i) {
-    for (int j = 0; j < 64; ++j) {
-      cases.push_back({0.5 + i * 0x1p-53 * 4, 0.5 + j * 0x1p-53 * 4, 12, 12, 24, 24});
-    }
+// A double as an N; as an mpq_class, its exact value.
+template <class N>
+N FromDouble(double x) {
+  if constexpr (std::is_same_v<N, mpq_class>) {
+    return Exact(x);
+  } else {
+    return N(x);
   }
-  for (int e = -500; e <= 500; e += 50) {
-    for (int k = 0; k < 8; ++k) {
-      const double s = std::ldexp(1.0, e);
-      const double a = static_cast<double>(rng() % 1000) - 500, b = static_cast<double>(rng() % 1000) - 500;
-      const double t1 = static_cast<double>(rng() % 100) + 1, t2 = -static_cast<double>(rng() % 100) - 1;
-      const double ox = 0.1 + k, oy = 0.3 - k;  // offsets make the differences inexact
-      cases.push_back({s * ox, s * oy, s * (ox + t1 * a), s * (oy + t1 * b), s * (ox + t2 * a), s * (oy + t2 * b)});
-      cases.push_back({s, s, s * (1 + t1 * a), s * (1 + t1 * b), s * (1 + t2 * a), s * (1 + t2 * b)});
-    }
+}
+
+template <class N>
+std::array<N, 3> Coefficients(const Recipe& r) {
+  const auto D = FromDouble<N>;
+  std::array<N, 3> k;
+  if (r.kind == Recipe::kDirect) {
+    k = {D(r.u), D(r.v), D(r.w)};
+  } else {
+    N sum = D(r.v) + D(r.w);
+    k = {D(r.u), D(r.u) * sum * D(0.5), D(r.u) * D(r.v) * D(r.w)};
   }
-  for (int k = 0; k < 2000; ++k) {
-    const double x0 = unit(rng), y0 = unit(rng), x1 = unit(rng) * 100, y1 = unit(rng) * 100;
-    const double t = unit(rng) * 3;
-    double x2 = x0 + t * (x1 - x0), y2 = y0 + t * (y1 - y0);
-    const int ulps = static_cast<int>(rng() % 5) - 2;
-    for (int u = 0; u < (ulps < 0 ? -ulps : ulps); ++u) {
-      y2 = std::nextafter(y2, ulps < 0 ? -INFINITY : INFINITY);
-    }
-    if (k % 2) x2 = std::nextafter(x2, INFINITY);
-    cases.push_back({x0, y0, x1, y1, x2, y2});
+  if (r.scale != 1 || r.scale2 != 1) {
+    for (auto& x : k) x = D(r.scale) * D(r.scale2) * x;
   }
-  for (double scale : {1e300, 1e-300, 0x1p-1060, 0x1p1000, 1e-200, 1e200}) {
-    for (int k = 0; k < 200; ++k) {
-      const double x0 = unit(rng) * scale, y0 = unit(rng) * scale;
-      const double x1 = x0 + unit(rng) * scale * 0.5, y1 = y0 + unit(rng) * scale * 0.5;
-      double x2 = x0 + (x1 - x0) * 0.5, y2 = y0 + (y1 - y0) * 0.5;
-      if (k % 3 == 1) y2 = std::nextafter(y2, INFINITY);
-      if (k % 3 == 2) x2 = unit(rng) * scale;
-      cases.push_back({x0, y0, x1, y1, x2, y2});
-    }
-  }
-  for (int k = 0; k < random_count; ++k) {
-    cases.push_back({unit(rng), unit(rng), unit(rng), unit(rng), unit(rng), unit(rng)});
-  }
-  return cases;
+  return k;
+}
+
+inline Root OracleRoot(const Recipe& r) {
+  auto k = Coefficients<mpq_class>(r);
+  return Root{k[0], k[1], k[2], r.minus};
 }
 
 }  // namespace zulexp_test

@@ -23,5 +23,4 @@
 #include "predicates/ZULExpSignOfDeterminant.h"
 #include "numbers/ZULExpRationalNumber.h"
 #include "numbers/ZULExpQuadraticNumber.h"
-#include "numbers/ZULExpAlgebraicNumber.h"
 #include "numbers/ZULExpFloatFieldExtensionTS.h"

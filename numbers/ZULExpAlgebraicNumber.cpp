@@ -1,8 +1,6 @@
 // Conversions of tagged numbers, and the library's instances of the tagged
 // operations for the three cascade types (hidden: the kernels use them,
 // callers of the library do not).
-#include "numbers/ZULExpAlgebraicNumber.h"
-
 #include "numbers/ZULExpAlgebraicNumberInternal.h"
 #include "numbers/ZULExpDynamic.h"
 #include "numbers/ZULExpFloatRingExtensionTS.h"

@@ -1,5 +1,7 @@
 // Build-time checks of the floating-point model every library source relies
-// on.  Included by each translation unit that does floating-point work.
+// on.  The build force-includes this header (-include) at the top of every
+// library translation unit, so none can be compiled without the checks;
+// sources and headers may also include it by name.
 #pragma once
 
 #include <cfloat>

@@ -6,6 +6,7 @@
 // transformation below).
 #pragma once
 
+#include <cstddef>
 #include <memory>
 
 #include "numbers/ZULExpFPConfigInternal.h"
@@ -137,7 +138,7 @@ class FPBuffer {
   double* data_;
   int capacity_;
   std::unique_ptr<double[]> heap_;
-  double buffer_[N];
+  double buffer_[static_cast<std::size_t>(N)];
 };
 
 // Defined with the exact product (compiled with hardware fused multiply-add).

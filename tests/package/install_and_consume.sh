@@ -5,6 +5,12 @@ set -eu
 build="$1"; work="$2"; src="$3"
 rm -rf "$work"; mkdir -p "$work"
 cmake --install "$build" --prefix "$work/prefix" > "$work/install.log"
+# Only public headers are installed: no internal header, and every header the
+# umbrella includes (the consumers below include the umbrella).
+internal=$(find "$work/prefix/include" -name '*Internal.h')
+if [ -n "$internal" ]; then
+  echo "internal headers installed:"; echo "$internal"; exit 1
+fi
 cmake -S "$src/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$work/prefix" > "$work/configure.log"
 cmake --build "$work/consumer" > "$work/build.log"
 "$work/consumer/consumer"

@@ -43,7 +43,6 @@
 #include <cstdio>
 #include <random>
 
-#if ZULEXP_HAVE_MPFR
 #include <mpfr.h>
 
 namespace {
@@ -205,6 +204,3 @@ TEST(ZULExpFPExpansionAccuracyTest, DerivedBoundsAreNearTheIdealAccuracy) {
 
 }  // namespace
 
-#else
-TEST(ZULExpFPExpansionAccuracyTest, NeedsMpfr) { GTEST_SKIP() << "MPFR not available"; }
-#endif

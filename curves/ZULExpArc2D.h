@@ -11,7 +11,12 @@
 #pragma once
 
 #include "curves/ZULExpObject2D.h"
+#include "numbers/ZULExpExport.h"
 #include "numbers/ZULExpSign.h"
+
+namespace zulexp_detail {
+struct CurveAccess;
+}
 
 class ZULEXP_API ZULExpArc2D : public ZULExpObject2D {
  public:
@@ -40,9 +45,12 @@ class ZULEXP_API ZULExpArc2D : public ZULExpObject2D {
   bool IsCounterclockwise() const;
 
  private:
+  friend struct zulexp_detail::CurveAccess;
+
   // Cached orientation (-2 = not computed): the exact orientation of
   // (extremity1, mid_point, extremity2), negated when is_mid_point is false.
-  ZULExpSign_t Orientation() const;
+  // Internal code reads it through zulexp_detail::CurveAccess.
+  ZULEXP_HIDDEN ZULExpSign_t Orientation() const;
   void Reset() const override;
 
   ZULExpPoint2D mid_point_;

@@ -26,7 +26,8 @@ for want in VELDAN_TEMBA_INTERNAL_ZULMathExactPredicates "ZULExpRounding::ResetO
   printf '%s\n' "$syms" | grep -F -x -q "$want" || { echo "missing export: $want"; exit 1; }
 done
 # Internal helpers of exported classes stay hidden.
-for hidden in "ZULExpDynamic::Sign() const" "ZULExpInterval::_EnterDownward"; do
+for hidden in "ZULExpDynamic::Sign() const" "ZULExpInterval::_EnterDownward" \
+              "ZULExpArc2D::Orientation() const" "zulexp_detail::"; do
   if printf '%s\n' "$syms" | grep -F -q "$hidden"; then echo "internal symbol exported: $hidden"; exit 1; fi
 done
 echo "exported symbols ok: $(printf '%s\n' "$syms" | wc -l)"

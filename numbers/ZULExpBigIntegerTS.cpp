@@ -1,6 +1,5 @@
 #include "numbers/ZULExpBigIntegerTS.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -9,13 +8,16 @@
 #include <x86intrin.h>
 
 #include "numbers/ZULExpFPConfigInternal.h"
+#include "numbers/ZULExpLimbWordsInternal.h"
 #include "numbers/ZULExpSignInternal.h"
 #include "numbers/ZULExpSwitchesInternal.h"
 
 using Limb = unsigned int;
 using Limbs = std::vector<Limb>;
-static_assert(sizeof(Limb) == 4, "limbs are 32-bit");
-__extension__ typedef unsigned __int128 U128;
+using zulexp_detail::Load64;
+using zulexp_detail::Store64;
+using zulexp_detail::U128;
+using zulexp_detail::Word;
 
 namespace {
 
@@ -27,15 +29,8 @@ void Trim(Limbs& r) noexcept {
 // processor: two limbs at a time as one 64-bit add-with-carry (the carry out
 // of a limb pair is the carry out of its upper limb, so the chain is the
 // limb-by-limb one), then an odd last limb and the carry through the longer
-// operand's remaining limbs in plain 64-bit arithmetic.  Limbs are read and
-// written in place through memcpy (little-endian: limbs 2k, 2k+1 form one
-// 64-bit word).
-inline std::uint64_t Load64(const Limb* p) noexcept {
-  std::uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-inline void Store64(Limb* p, std::uint64_t v) noexcept { std::memcpy(p, &v, sizeof v); }
+// operand's remaining limbs in plain 64-bit arithmetic.  Limbs 2k, 2k+1 are
+// read and written in place as one 64-bit word (Load64, Store64).
 
 // The 64-bit carry (borrow) chain over whole digits: r_k = x_k + y_k + carry
 // (x_k - y_k - borrow) for k < digits; returns the carry (borrow) out.  Four
@@ -133,12 +128,7 @@ void SubtractFromLimbs(Limb* a, std::size_t n, const Limb* b, std::size_t nb) no
   }
 }
 
-// The magnitude of the limbs p[0, n), n <= 2, as one 64-bit word, and for
-// n <= 4 as one 128-bit value.
-inline std::uint64_t Word(const Limb* p, std::size_t n) noexcept {
-  if (n == 2) return Load64(p);
-  return n == 0 ? 0 : p[0];
-}
+// The magnitude of the limbs p[0, n), n <= 4, as one 128-bit value.
 inline U128 Value128(const Limb* p, std::size_t n) noexcept {
   if (n <= 2) return Word(p, n);
   return (static_cast<U128>(Word(p + 2, n - 2)) << 64) | Load64(p);
@@ -422,8 +412,10 @@ __attribute__((always_inline)) inline void MultiplyTwoDigits(const Limb* ap, std
 }
 
 // |a| |b| into rp[0, ProductRoom(na, nb)), na and nb nonzero.  Operands of
-// one digit each take a single 128-bit product.
-void MultiplyInto(const Limb* ap, std::size_t na, const Limb* bp, std::size_t nb, Limb* rp) {
+// one digit each take a single 128-bit product.  Inlined into both callers,
+// so that products of at most two digits each are formed without a call.
+__attribute__((always_inline)) inline void MultiplyInto(const Limb* ap, std::size_t na, const Limb* bp,
+                                                        std::size_t nb, Limb* rp) {
   if (na <= 2 && nb <= 2) {
     const U128 p = static_cast<U128>(Word(ap, na)) * Word(bp, nb);
     Store64(rp, static_cast<std::uint64_t>(p));
@@ -437,60 +429,19 @@ void MultiplyInto(const Limb* ap, std::size_t na, const Limb* bp, std::size_t nb
   }
 }
 
-// Fresh products of at most two digits each are formed inline, as above.
+// |a| |b| into a fresh vector.
 Limbs MultiplyMagnitudes(const Limbs& a, const Limbs& b) {
   const std::size_t na = a.size(), nb = b.size();
   if (na == 0 || nb == 0) return Limbs();
   Limbs r = ZeroedLimbs(ProductRoom(na, nb));
-  Limb* rp = r.data();
-  if (na <= 2 && nb <= 2) {
-    const U128 p = static_cast<U128>(Word(a.data(), na)) * Word(b.data(), nb);
-    Store64(rp, static_cast<std::uint64_t>(p));
-    Store64(rp + 2, static_cast<std::uint64_t>(p >> 64));
-  } else if (na <= 4 && nb <= 4) {
-    MultiplyTwoDigits(a.data(), na, b.data(), nb, rp);
-  } else {
-    MultiplyInto(a.data(), na, b.data(), nb, rp);
-  }
+  MultiplyInto(a.data(), na, b.data(), nb, r.data());
   CutTo(r, na + nb);
   return r;
 }
 
-// Index of the highest set bit of a nonzero 32-bit value: smear the highest
-// bit into all lower positions, which leaves one of 32 values 2^(i+1) - 1;
-// multiplying by the de Bruijn constant 0x07C4ACDD maps each of them to a
-// distinct top-5-bit pattern, looked up in a table built from that mapping.
-// A zero argument gives 0.
-constexpr std::uint32_t kDeBruijn = 0x07C4ACDDu;
-
-constexpr std::array<int, 32> MakeHighestBitTable() {
-  std::array<int, 32> t{};
-  for (int i = 0; i < 32; ++i) {
-    const std::uint32_t smeared = i == 31 ? 0xFFFFFFFFu : (1u << (i + 1)) - 1u;
-    t[static_cast<std::uint32_t>(smeared * kDeBruijn) >> 27] = i;
-  }
-  return t;
-}
-constexpr std::array<int, 32> kHighestBitTable = MakeHighestBitTable();
-
-constexpr bool TableIsPermutation() {
-  bool seen[32] = {};
-  for (int v : kHighestBitTable) seen[v] = true;
-  for (bool b : seen) {
-    if (!b) return false;
-  }
-  return true;
-}
-static_assert(TableIsPermutation(), "the de Bruijn constant must map the 32 patterns one to one");
-
-int HighestBit(std::uint32_t v) noexcept {
-  v |= v >> 1;
-  v |= v >> 2;
-  v |= v >> 4;
-  v |= v >> 8;
-  v |= v >> 16;
-  return kHighestBitTable[static_cast<std::uint32_t>(v * kDeBruijn) >> 27];
-}
+// Index of the highest set bit of v; a zero v gives 0 (v | 1 keeps the
+// count of leading zeros defined).
+inline int HighestBit(std::uint32_t v) noexcept { return 31 - __builtin_clz(v | 1u); }
 
 struct MagnitudeBound {
   std::uint64_t m;  // at most 2^53
@@ -591,7 +542,7 @@ ZULExpBigIntegerTS ZULExpBigIntegerTS::SignedSum(const ZULExpBigIntegerTS& x, co
                                                  bool subtract) {
   if (subtract) {
     if (y.sign_ == ZULExpZERO) return x;
-    if (x.sign_ == ZULExpZERO) return ZULExpBigIntegerTS(y.limbs_, zulexp_detail::Negated(y.sign_));
+    if (x.sign_ == ZULExpZERO) return ZULExpBigIntegerTS(y.limbs_, zulexp_detail::Negate(y.sign_));
   } else {
     if (x.sign_ == ZULExpZERO) return y;
     if (y.sign_ == ZULExpZERO) return x;
@@ -601,7 +552,7 @@ ZULExpBigIntegerTS ZULExpBigIntegerTS::SignedSum(const ZULExpBigIntegerTS& x, co
   if (c == 0) return ZULExpBigIntegerTS(0);
   if (c > 0) return ZULExpBigIntegerTS(SubtractMagnitudes(x.limbs_, y.limbs_), x.sign_);
   return ZULExpBigIntegerTS(SubtractMagnitudes(y.limbs_, x.limbs_),
-                            subtract ? zulexp_detail::Negated(x.sign_) : y.sign_);
+                            subtract ? zulexp_detail::Negate(x.sign_) : y.sign_);
 }
 
 ZULExpBigIntegerTS operator+(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y) {
@@ -614,7 +565,7 @@ ZULExpBigIntegerTS operator-(const ZULExpBigIntegerTS& x, const ZULExpBigInteger
 
 ZULExpBigIntegerTS operator-(const ZULExpBigIntegerTS& x) {
   if (x.sign_ == ZULExpZERO) return ZULExpBigIntegerTS(0);
-  return ZULExpBigIntegerTS(x.limbs_, zulexp_detail::Negated(x.sign_));
+  return ZULExpBigIntegerTS(x.limbs_, zulexp_detail::Negate(x.sign_));
 }
 
 ZULExpBigIntegerTS operator*(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y) {

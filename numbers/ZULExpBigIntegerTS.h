@@ -66,7 +66,11 @@ class ZULEXP_API ZULExpBigIntegerTS {
     std::swap(sign_, other.sign_);
   }
 
-  // Each computes the result into a temporary and moves it into *this.
+  // The results of the binary operators.  += and -= form the result in a
+  // fresh vector, as the binary operators do, and move it into *this.  *=
+  // forms a product of at most 64 limbs on the stack and copies it into this
+  // number's own limbs (no allocation while they have the capacity); a
+  // larger product is formed as by operator* and moved in.
   ZULExpBigIntegerTS& operator+=(const ZULExpBigIntegerTS& y);
   ZULExpBigIntegerTS& operator-=(const ZULExpBigIntegerTS& y);
   ZULExpBigIntegerTS& operator*=(const ZULExpBigIntegerTS& y);

@@ -4,23 +4,26 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "numbers/ZULExpFPConfigInternal.h"
+#include "numbers/ZULExpLimbWordsInternal.h"
 #include "numbers/ZULExpSignInternal.h"
 #include "numbers/ZULExpSwitchesInternal.h"
 
 using Float = ZULExpFloatRingExtensionTS;
 using BigInt = ZULExpBigIntegerTS;
 using Limbs = std::vector<unsigned int>;
+using zulexp_detail::U128;
 
 namespace {
 // Both operands need this many limbs before a product is split.
 constexpr std::size_t kKaratsubaThreshold = 400;
 
-// The integer significand and exponent of a finite nonzero double's fields:
-// |x| = m 2^e, as in the conversion constructor.
+// The binary64 fields of a finite nonzero double as |x| = m 2^e: a normal
+// number is (2^52 + fraction) * 2^(E - 1075), a subnormal fraction *
+// 2^-1074, so m has at most 53 bits.  E = 2047 is not special: the formula
+// gives finite numbers for infinities and NaNs.
 struct Fields {
   std::uint64_t m;
   int e;
@@ -40,17 +43,12 @@ Fields Decompose(double x) noexcept {
 
 // Mantissas of at most two limbs (every converted double) take their sums
 // and products in 128-bit integers.
-__extension__ typedef unsigned __int128 U128;
-
 inline bool IsSmall(const BigInt& m) noexcept {
   return m.size() <= 2 && (m.Sign() == ZULExpPOSITIVE || m.Sign() == ZULExpNEGATIVE);
 }
 
 // The magnitude of at most two limbs as one 64-bit word.
-inline std::uint64_t Word(const Limbs& l) noexcept {
-  if (l.size() == 2) return static_cast<std::uint64_t>(l[1]) << 32 | l[0];
-  return l.empty() ? 0 : l[0];
-}
+inline std::uint64_t Word(const Limbs& l) noexcept { return zulexp_detail::Word(l.data(), l.size()); }
 
 }  // namespace
 
@@ -70,34 +68,25 @@ int Float::SetNormalised(BigInt& m, std::uint64_t lo, std::uint64_t hi) {
 
 // ---------------------------------------------------------------- making
 
-// Exact by the binary64 fields: a normal number is (2^52 + fraction) *
-// 2^(E - 1075), a subnormal fraction * 2^-1074.  The integer significand has
-// at most 53 bits and is stored as two limbs, low 32 bits first.  E = 2047
-// is not special: the formula gives finite numbers for infinities and NaNs.
+// Exact by the binary64 fields (Decompose): the integer significand is
+// stored as two limbs, low 32 bits first.  Zeros are recognised by their
+// bits (all but the sign zero).
 Float::ZULExpFloatRingExtensionTS(double x) : exponent_(0) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-  const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7FFu;
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  if (biased == 0 && fraction == 0) {
+  if ((std::bit_cast<std::uint64_t>(x) << 1) == 0) {
     mantissa_.sign_ = ZULExpZERO;
     return;
   }
-  std::uint64_t significand = fraction;
-  if (biased != 0) {
-    significand |= std::uint64_t{1} << 52;
-    exponent_ = static_cast<int>(biased) - 1075;
-  } else {
-    exponent_ = -1074;
-  }
+  const Fields f = Decompose(x);
+  exponent_ = f.e;
   // The two limbs of BigInt(low, high, sign), built here in one piece, in
   // room for eight: the product of two converted doubles (four limbs) is
   // formed in place, and so is, mostly, the difference of two such products
   // (a 2x2 determinant), whose alignment adds a limb or two.
   Limbs limbs(8, 0u);  // the fill constructor: see ZeroedLimbs
-  std::memcpy(limbs.data(), &significand, sizeof significand);  // little-endian: low limb first
+  zulexp_detail::Store64(limbs.data(), f.m);
   limbs.erase(limbs.begin() + 2, limbs.end());
   mantissa_.limbs_.swap(limbs);
-  mantissa_.sign_ = (bits >> 63) != 0 ? ZULExpNEGATIVE : ZULExpPOSITIVE;
+  mantissa_.sign_ = f.negative ? ZULExpNEGATIVE : ZULExpPOSITIVE;
 }
 
 Float::ZULExpFloatRingExtensionTS(BigInt&& m, int e) : mantissa_(std::move(m)), exponent_(e) { rightClean(); }
@@ -133,7 +122,8 @@ Float Float::AddOrSubtract(const Float& x, const Float& y, bool subtract) {
   // The shifted copy is a temporary: the sum is formed in its limbs.
   if (d > 0) {
     r.mantissa_ = x.mantissa_.LeftShift(d);
-    r.mantissa_.AddInPlace(y.mantissa_, subtract ? zulexp_detail::Negated(y.mantissa_.sign_) : y.mantissa_.sign_);
+    r.mantissa_.AddInPlace(y.mantissa_,
+                           subtract ? zulexp_detail::Negate(y.mantissa_.sign_) : y.mantissa_.sign_);
     r.exponent_ = y.exponent_;
   } else if (d < 0) {
     // x - (y << -d) = -(y << -d) + x.
@@ -210,7 +200,6 @@ Float Float::ExactDifference(double a, double b) {
   const int e = fa.e < fb.e ? fa.e : fb.e;
   const int shift_a = fa.e - e, shift_b = fb.e - e;
   if (shift_a > 74 || shift_b > 74) return Float(a) - Float(b);
-  __extension__ typedef unsigned __int128 U128;
   const U128 ma = static_cast<U128>(fa.m) << shift_a, mb = static_cast<U128>(fb.m) << shift_b;
   // a - b = sa (ma - mb) with sa the sign of a, when the signs agree;
   // sa (ma + mb) when they differ.
@@ -264,7 +253,7 @@ Float& Float::operator-=(const Float& y) {
 // operand, or limbs without the room).
 bool Float::AddInPlace(const Float& y, bool subtract) {
   if (IsZero() || y.IsZero()) return false;
-  const ZULExpSign_t y_sign = subtract ? zulexp_detail::Negated(y.mantissa_.sign_) : y.mantissa_.sign_;
+  const ZULExpSign_t y_sign = subtract ? zulexp_detail::Negate(y.mantissa_.sign_) : y.mantissa_.sign_;
   const int d = exponent_ - y.exponent_;
   // Two small mantissas aligned by at most 63 bits: below 2^127 each, so the
   // sum or difference is one 128-bit operation.
@@ -363,27 +352,19 @@ void Float::ConvertToDouble(double& m, int& e) const {
 // widened f is exact except when f + 2^-50 crosses 1 (one rounding of 2^-53,
 // far inside the margin).  With the low-accuracy switch on only 64 bits of
 // the mantissa enter, and these are estimates rather than bounds.
-double Float::LowerBound() const {
+double Float::Bound(bool upper) const {
   if (zulexp_detail::NewApproximateEnabled()) {
-    const std::pair<double, int> b = mantissa_.LowerBound();
+    const std::pair<double, int> b = upper ? mantissa_.UpperBound() : mantissa_.LowerBound();
     return std::ldexp(b.first, b.second + exponent_);
   }
   if (IsZero()) return 0.0;
   int k = 0;
   const double f = std::frexp(Estimate(), &k);
-  return std::ldexp(f - 0x1p-50, k);
+  return std::ldexp(upper ? f + 0x1p-50 : f - 0x1p-50, k);
 }
 
-double Float::UpperBound() const {
-  if (zulexp_detail::NewApproximateEnabled()) {
-    const std::pair<double, int> b = mantissa_.UpperBound();
-    return std::ldexp(b.first, b.second + exponent_);
-  }
-  if (IsZero()) return 0.0;
-  int k = 0;
-  const double f = std::frexp(Estimate(), &k);
-  return std::ldexp(f + 0x1p-50, k);
-}
+double Float::LowerBound() const { return Bound(/*upper=*/false); }
+double Float::UpperBound() const { return Bound(/*upper=*/true); }
 
 void Float::Visu() const {
   mantissa_.Visu();

@@ -75,7 +75,14 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
     other.exponent_ = e;
   }
 
-  // Exact; each computes into a temporary and moves it into *this.
+  // Exact, with the results of the binary operators.  Each works in this
+  // number's own limbs where it can: += and -= when both mantissas have at
+  // most two limbs and the exponents differ by at most 63 bits (one 128-bit
+  // sum), when the exponents are equal, or when the aligned sum fits 64
+  // limbs on the stack; *= for two mantissas of at most two limbs (one
+  // 128-bit product) and for products below the Karatsuba threshold (see
+  // ZULExpBigIntegerTS::operator*=).  Otherwise, and with a zero operand,
+  // the binary operator's result is moved into *this.
   ZULExpFloatRingExtensionTS& operator+=(const ZULExpFloatRingExtensionTS& y);
   ZULExpFloatRingExtensionTS& operator-=(const ZULExpFloatRingExtensionTS& y);
   ZULExpFloatRingExtensionTS& operator*=(const ZULExpFloatRingExtensionTS& y);
@@ -154,6 +161,8 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
   ZULEXP_HIDDEN static ZULExpFloatRingExtensionTS MantissaPart(const ZULExpBigIntegerTS& m, std::size_t begin,
                                                                std::size_t end);
 
+  // LowerBound (upper false) or UpperBound.
+  ZULEXP_HIDDEN double Bound(bool upper) const;
   // Removes the zero limbs at the low end of the mantissa, 32 per limb added
   // to the exponent.
   ZULEXP_HIDDEN void rightClean();

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "exact_oracle.h"
-#include "numbers/ZULExpFloatFieldAccessInternal.h"
+#include "numbers/ZULExpExactAccessInternal.h"
 #include "numbers/ZULExpFloatFieldExtensionTS.h"
 
 namespace {

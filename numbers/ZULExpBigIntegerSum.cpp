@@ -25,6 +25,18 @@ void Trim(Limbs& r) noexcept {
   while (!r.empty() && r.back() == 0) r.pop_back();
 }
 
+// The length of p[0, n) without its zero limbs at the top.
+inline std::size_t TrimmedLength(const Limb* p, std::size_t n) noexcept {
+  while (n > 0 && p[n - 1] == 0) --n;
+  return n;
+}
+
+// A copy of the limbs without their zero limbs at the top: the result of a
+// sum with a zero operand, or of a negation, is trimmed like every other.
+inline Limbs TrimmedCopy(const Limbs& l) {
+  return Limbs(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(TrimmedLength(l.data(), l.size())));
+}
+
 // Limb-wise addition and subtraction with the carry (borrow) chain of the
 // processor: two limbs at a time as one 64-bit add-with-carry (the carry out
 // of a limb pair is the carry out of its upper limb, so the chain is the
@@ -259,15 +271,12 @@ int ZULExpBigIntegerTS::CompareMagnitudes(const ZULExpBigIntegerTS& x, const ZUL
 // A sum adds the magnitudes when the signs agree (a difference when they
 // differ), else subtracts the smaller magnitude from the larger and takes
 // that one's sign (after the negation of y for a difference).  A zero
-// operand gives a copy of the other one, untrimmed as it is.
+// operand gives a trimmed copy of the other one (negated for 0 - y).
 ZULExpBigIntegerTS ZULExpBigIntegerTS::SignedSum(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y,
                                                  bool subtract) {
-  if (subtract) {
-    if (y.sign_ == ZULExpZERO) return x;
-    if (x.sign_ == ZULExpZERO) return ZULExpBigIntegerTS(y.limbs_, zulexp_detail::Negate(y.sign_));
-  } else {
-    if (x.sign_ == ZULExpZERO) return y;
-    if (y.sign_ == ZULExpZERO) return x;
+  if (y.sign_ == ZULExpZERO) return ZULExpBigIntegerTS(TrimmedCopy(x.limbs_), x.sign_);
+  if (x.sign_ == ZULExpZERO) {
+    return ZULExpBigIntegerTS(TrimmedCopy(y.limbs_), subtract ? zulexp_detail::Negate(y.sign_) : y.sign_);
   }
   if ((x.sign_ == y.sign_) != subtract) return ZULExpBigIntegerTS(AddMagnitudes(x.limbs_, y.limbs_), x.sign_);
   const int c = CompareMagnitudes(x, y);
@@ -287,7 +296,7 @@ ZULExpBigIntegerTS operator-(const ZULExpBigIntegerTS& x, const ZULExpBigInteger
 
 ZULExpBigIntegerTS operator-(const ZULExpBigIntegerTS& x) {
   if (x.sign_ == ZULExpZERO) return ZULExpBigIntegerTS(0);
-  return ZULExpBigIntegerTS(x.limbs_, zulexp_detail::Negate(x.sign_));
+  return ZULExpBigIntegerTS(TrimmedCopy(x.limbs_), zulexp_detail::Negate(x.sign_));
 }
 
 // *this + y, where y's sign is taken as y_sign: operator+ computed into
@@ -297,10 +306,14 @@ void ZULExpBigIntegerTS::AddInPlace(const ZULExpBigIntegerTS& y, ZULExpSign_t y_
 }
 
 // The same with the other operand given as limbs (not this number's own).
+// A zero operand leaves the other one, trimmed.
 void ZULExpBigIntegerTS::AddLimbsInPlace(const unsigned int* y, std::size_t ny, ZULExpSign_t y_sign) {
-  if (y_sign == ZULExpZERO) return;
+  if (y_sign == ZULExpZERO) {
+    Trim(limbs_);
+    return;
+  }
   if (sign_ == ZULExpZERO) {
-    limbs_.assign(y, y + ny);
+    limbs_.assign(y, y + TrimmedLength(y, ny));
     sign_ = y_sign;
     return;
   }

@@ -1,6 +1,7 @@
 #include "numbers/ZULExpFloatRingExtensionTS.h"
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -45,6 +46,36 @@ Fields Decompose(double x) noexcept {
 // and products in 128-bit integers.
 inline bool IsSmall(const BigInt& m) noexcept {
   return m.size() <= 2 && (m.Sign() == ZULExpPOSITIVE || m.Sign() == ZULExpNEGATIVE);
+}
+
+// x 2^k rounded toward +infinity (up) or toward -infinity (down), for finite
+// x and any k, whatever the caller's rounding mode.  With |x| = f 2^j, 0.5
+// <= f < 1, the value lies in [2^(e-1), 2^e) for e = j + k:
+//  - e > 1024: beyond DBL_MAX, so +-infinity on the side away from zero and
+//    +-DBL_MAX on the side toward it;
+//  - -1021 <= e <= 1024: f has at most 53 significant bits, the lowest of
+//    weight 2^(e-53) >= 2^-1074, and f 2^e <= DBL_MAX: ldexp is exact;
+//  - e < -1021: in units u = 2^-1074 the value is F 2^(e+1021) with the
+//    integer F = f 2^53; the bound is the floor or the ceiling of that
+//    (zero when all of F is shifted out), times u, exact as a double.
+double ScaledBound(double x, long long k, bool up) {
+  if (x == 0) return x;
+  int j = 0;
+  const double f = std::frexp(x, &j);
+  const long long e = j + k;
+  const bool away = (x > 0) == up;  // rounding the magnitude up
+  if (e > 1024) return std::copysign(away ? HUGE_VAL : DBL_MAX, x);
+  if (e >= -1021) return std::ldexp(f, static_cast<int>(e));
+  const std::uint64_t units = static_cast<std::uint64_t>(std::fabs(std::ldexp(f, 53)));  // exact
+  const long long shift = -1021 - e;                                                     // >= 1
+  std::uint64_t q = 0;
+  bool inexact = true;
+  if (shift < 64) {
+    q = units >> shift;
+    inexact = (units & ((std::uint64_t{1} << shift) - 1)) != 0;
+  }
+  if (inexact && away) ++q;
+  return std::copysign(std::ldexp(static_cast<double>(q), -1074), x);  // q <= 2^52: exact
 }
 
 // The magnitude of at most two limbs as one 64-bit word.
@@ -190,8 +221,11 @@ Float Float::ExactDifference(double a, double b) {
   // with denormals-are-zero would see a subnormal compare equal to 0.
   const auto is_zero = [](double x) { return (std::bit_cast<std::uint64_t>(x) << 1) == 0; };
   if (is_zero(a)) {
+    // -b with the mantissa trimmed, as the generic path's negation leaves it
+    // (a small subnormal's zero high limb goes).
     Float r(b);
     r.mantissa_.FlipSign();
+    if (!r.IsZero() && r.mantissa_.limbs_.back() == 0) r.mantissa_.limbs_.pop_back();
     r.rightClean();
     return r;
   }
@@ -346,21 +380,29 @@ void Float::ConvertToDouble(double& m, int& e) const {
 // of which the top limb is nonzero, so the truncation costs below 2^-64
 // relative; the conversion of the top 64 bits and the addition of the third
 // limb are two roundings, each below 2^-53 relative in round to nearest and
-// 2^-52 in a directed mode; the product by the sign and ldexp are exact in
-// the normal range.  So |x - value| < 2^-51 |value|.  With x = f 2^k,
-// 0.5 <= |f| < 1, the margin 2^-50 in f is above 2^-50 relative to x.  The
-// widened f is exact except when f + 2^-50 crosses 1 (one rounding of 2^-53,
-// far inside the margin).  With the low-accuracy switch on only 64 bits of
-// the mantissa enter, and these are estimates rather than bounds.
+// 2^-52 in a directed mode; the product by the sign is exact.  So
+// |x - value| < 2^-51 |value| for x = f 2^k, 0.5 <= |f| < 1 (frexp of m,
+// its exponent added to e and the float's exponent).  The margin 2^-50 in f
+// is above 2^-50 relative to x.  The widened f is exact except when
+// f + 2^-50 crosses 1 (one rounding of 2^-53, far inside the margin).  With
+// the low-accuracy switch on only 64 bits of the mantissa enter, and these
+// are estimates rather than bounds.
+//
+// Either switch: the bound, an exact m' 2^k' (the widened f, or the
+// mantissa's bound pair), becomes a double by ScaledBound, rounded outward
+// where it is not a double (beyond DBL_MAX, or below the normal range).  A
+// mantissa estimate of 0 (an undefined number) keeps k = 0.
 double Float::Bound(bool upper) const {
   if (zulexp_detail::NewApproximateEnabled()) {
     const std::pair<double, int> b = upper ? mantissa_.UpperBound() : mantissa_.LowerBound();
-    return std::ldexp(b.first, b.second + exponent_);
+    return ScaledBound(b.first, static_cast<long long>(b.second) + exponent_, upper);
   }
   if (IsZero()) return 0.0;
-  int k = 0;
-  const double f = std::frexp(Estimate(), &k);
-  return std::ldexp(upper ? f + 0x1p-50 : f - 0x1p-50, k);
+  const std::pair<double, int> me = mantissa_.ConvertToDouble();
+  int j = 0;
+  const double f = std::frexp(me.first, &j);
+  const long long k = f == 0 ? 0 : static_cast<long long>(j) + me.second + exponent_;
+  return ScaledBound(upper ? f + 0x1p-50 : f - 0x1p-50, k, upper);
 }
 
 double Float::LowerBound() const { return Bound(/*upper=*/false); }

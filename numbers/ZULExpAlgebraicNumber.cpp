@@ -8,9 +8,6 @@
 
 namespace {
 
-double Approximation(const ZULExpDynamic& x) { return x.Value(); }
-double Approximation(const ZULExpInterval& x) { return (x.LowerBound() + x.UpperBound()) * 0.5; }
-
 // The interval instance converts its quadratic numbers without refinement.
 bool QuadraticRefinement(bool refined, const ZULExpDynamic*) { return refined; }
 bool QuadraticRefinement(bool, const ZULExpInterval*) { return false; }
@@ -20,6 +17,7 @@ bool QuadraticRefinement(bool refined, const ZULExpFloatRingExtensionTS*) { retu
 
 template <class T>
 double ToDouble(bool refined, double offset, const ZULExpAlgebraicNumber<T>& x) {
+  using zulexp_detail::Approximation;
   switch (x.kind) {
     case ZULExpNUMBERUNDEF:
       throw "ToDouble ZULExpNUMBERUNDEF";

@@ -9,8 +9,9 @@
 // leave a zero most significant limb: the two-limb constructor (it keeps a zero
 // high limb in place) and LeftShift (its top limb holds the final carry).
 // Every operation accepts such untrimmed operands (missing limbs count as 0,
-// results are trimmed); the conversions to double need a nonzero top limb
-// for their full accuracy, and their bounds stay valid without one.
+// results are trimmed, also a sum with a zero operand and a negation); the
+// conversions to double need a nonzero top limb for their full accuracy, and
+// their bounds stay valid without one.
 //
 // A default-constructed number is undefined: no limbs and sign
 // ZULExpSIGNUNKNOWN.  In addition and subtraction it acts as a nonzero number
@@ -66,7 +67,11 @@ class ZULEXP_API ZULExpBigIntegerTS {
     std::swap(sign_, other.sign_);
   }
 
-  // Each computes the result into a temporary and moves it into *this.
+  // The results of the binary operators.  += and -= form the result in a
+  // fresh vector, as the binary operators do, and move it into *this.  *=
+  // forms a product of at most 64 limbs on the stack and copies it into this
+  // number's own limbs (no allocation while they have the capacity); a
+  // larger product is formed as by operator* and moved in.
   ZULExpBigIntegerTS& operator+=(const ZULExpBigIntegerTS& y);
   ZULExpBigIntegerTS& operator-=(const ZULExpBigIntegerTS& y);
   ZULExpBigIntegerTS& operator*=(const ZULExpBigIntegerTS& y);
@@ -136,7 +141,6 @@ class ZULEXP_API ZULExpBigIntegerTS {
   // The given limbs, unchanged (not trimmed), with sign s.
   ZULExpBigIntegerTS(std::vector<unsigned int>&& limbs, ZULExpSign_t s) noexcept
       : limbs_(std::move(limbs)), sign_(s) {}
-  ZULExpBigIntegerTS(const std::vector<unsigned int>& limbs, ZULExpSign_t s) : limbs_(limbs), sign_(s) {}
 
   // x + y (subtract false) or x - y (true): the body of both operators.
   ZULEXP_HIDDEN static ZULExpBigIntegerTS SignedSum(const ZULExpBigIntegerTS& x, const ZULExpBigIntegerTS& y,

@@ -1,11 +1,13 @@
-// White-box access to the representation of the exact number types, for
-// tests and internal code that must inspect limbs and exponents.
+// White-box access to the representation of the exact number types (big
+// integer, binary float, quotient of binary floats), for tests and internal
+// code that must inspect limbs, exponents, numerators and denominators.
 #pragma once
 
 #include <utility>
 #include <vector>
 
 #include "numbers/ZULExpBigIntegerTS.h"
+#include "numbers/ZULExpFloatFieldExtensionTS.h"
 #include "numbers/ZULExpFloatRingExtensionTS.h"
 
 namespace zulexp_detail {
@@ -30,6 +32,29 @@ struct ExactNumberAccess {
     ZULExpFloatRingExtensionTS r;
     r.mantissa_ = std::move(m);
     r.exponent_ = e;
+    return r;
+  }
+};
+
+// ZULExpFloatFieldExtensionTS: numerator, denominator and sign.
+struct FloatFieldAccess {
+  static const ZULExpFloatRingExtensionTS& Numerator(const ZULExpFloatFieldExtensionTS& x) {
+    return x.numerator_;
+  }
+  static const ZULExpFloatRingExtensionTS& Denominator(const ZULExpFloatFieldExtensionTS& x) {
+    return x.denominator_;
+  }
+  // n / d with sign s, normalised (the private constructor).
+  static ZULExpFloatFieldExtensionTS Make(ZULExpFloatRingExtensionTS n, ZULExpFloatRingExtensionTS d, int s) {
+    return ZULExpFloatFieldExtensionTS(std::move(n), std::move(d), s);
+  }
+  // n / d with sign s as given, not normalised.
+  static ZULExpFloatFieldExtensionTS MakeRaw(ZULExpFloatRingExtensionTS n, ZULExpFloatRingExtensionTS d,
+                                             int s) {
+    ZULExpFloatFieldExtensionTS r;
+    r.numerator_ = std::move(n);
+    r.denominator_ = std::move(d);
+    r.sign_ = s;
     return r;
   }
 };

@@ -1,26 +1,30 @@
 #include "numbers/ZULExpFloatRingExtensionTS.h"
 
 #include <bit>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <utility>
 
 #include "numbers/ZULExpFPConfigInternal.h"
+#include "numbers/ZULExpLimbWordsInternal.h"
 #include "numbers/ZULExpSignInternal.h"
 #include "numbers/ZULExpSwitchesInternal.h"
 
 using Float = ZULExpFloatRingExtensionTS;
 using BigInt = ZULExpBigIntegerTS;
 using Limbs = std::vector<unsigned int>;
+using zulexp_detail::U128;
 
 namespace {
 // Both operands need this many limbs before a product is split.
 constexpr std::size_t kKaratsubaThreshold = 400;
 
-// The integer significand and exponent of a finite nonzero double's fields:
-// |x| = m 2^e, as in the conversion constructor.
+// The binary64 fields of a finite nonzero double as |x| = m 2^e: a normal
+// number is (2^52 + fraction) * 2^(E - 1075), a subnormal fraction *
+// 2^-1074, so m has at most 53 bits.  E = 2047 is not special: the formula
+// gives finite numbers for infinities and NaNs.
 struct Fields {
   std::uint64_t m;
   int e;
@@ -40,17 +44,42 @@ Fields Decompose(double x) noexcept {
 
 // Mantissas of at most two limbs (every converted double) take their sums
 // and products in 128-bit integers.
-__extension__ typedef unsigned __int128 U128;
-
 inline bool IsSmall(const BigInt& m) noexcept {
   return m.size() <= 2 && (m.Sign() == ZULExpPOSITIVE || m.Sign() == ZULExpNEGATIVE);
 }
 
-// The magnitude of at most two limbs as one 64-bit word.
-inline std::uint64_t Word(const Limbs& l) noexcept {
-  if (l.size() == 2) return static_cast<std::uint64_t>(l[1]) << 32 | l[0];
-  return l.empty() ? 0 : l[0];
+// x 2^k rounded toward +infinity (up) or toward -infinity (down), for finite
+// x and any k, whatever the caller's rounding mode.  With |x| = f 2^j, 0.5
+// <= f < 1, the value lies in [2^(e-1), 2^e) for e = j + k:
+//  - e > 1024: beyond DBL_MAX, so +-infinity on the side away from zero and
+//    +-DBL_MAX on the side toward it;
+//  - -1021 <= e <= 1024: f has at most 53 significant bits, the lowest of
+//    weight 2^(e-53) >= 2^-1074, and f 2^e <= DBL_MAX: ldexp is exact;
+//  - e < -1021: in units u = 2^-1074 the value is F 2^(e+1021) with the
+//    integer F = f 2^53; the bound is the floor or the ceiling of that
+//    (zero when all of F is shifted out), times u, exact as a double.
+double ScaledBound(double x, long long k, bool up) {
+  if (x == 0) return x;
+  int j = 0;
+  const double f = std::frexp(x, &j);
+  const long long e = j + k;
+  const bool away = (x > 0) == up;  // rounding the magnitude up
+  if (e > 1024) return std::copysign(away ? HUGE_VAL : DBL_MAX, x);
+  if (e >= -1021) return std::ldexp(f, static_cast<int>(e));
+  const std::uint64_t units = static_cast<std::uint64_t>(std::fabs(std::ldexp(f, 53)));  // exact
+  const long long shift = -1021 - e;                                                     // >= 1
+  std::uint64_t q = 0;
+  bool inexact = true;
+  if (shift < 64) {
+    q = units >> shift;
+    inexact = (units & ((std::uint64_t{1} << shift) - 1)) != 0;
+  }
+  if (inexact && away) ++q;
+  return std::copysign(std::ldexp(static_cast<double>(q), -1074), x);  // q <= 2^52: exact
 }
+
+// The magnitude of at most two limbs as one 64-bit word.
+inline std::uint64_t Word(const Limbs& l) noexcept { return zulexp_detail::Word(l.data(), l.size()); }
 
 }  // namespace
 
@@ -70,34 +99,25 @@ int Float::SetNormalised(BigInt& m, std::uint64_t lo, std::uint64_t hi) {
 
 // ---------------------------------------------------------------- making
 
-// Exact by the binary64 fields: a normal number is (2^52 + fraction) *
-// 2^(E - 1075), a subnormal fraction * 2^-1074.  The integer significand has
-// at most 53 bits and is stored as two limbs, low 32 bits first.  E = 2047
-// is not special: the formula gives finite numbers for infinities and NaNs.
+// Exact by the binary64 fields (Decompose): the integer significand is
+// stored as two limbs, low 32 bits first.  Zeros are recognised by their
+// bits (all but the sign zero).
 Float::ZULExpFloatRingExtensionTS(double x) : exponent_(0) {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
-  const unsigned biased = static_cast<unsigned>(bits >> 52) & 0x7FFu;
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  if (biased == 0 && fraction == 0) {
+  if ((std::bit_cast<std::uint64_t>(x) << 1) == 0) {
     mantissa_.sign_ = ZULExpZERO;
     return;
   }
-  std::uint64_t significand = fraction;
-  if (biased != 0) {
-    significand |= std::uint64_t{1} << 52;
-    exponent_ = static_cast<int>(biased) - 1075;
-  } else {
-    exponent_ = -1074;
-  }
+  const Fields f = Decompose(x);
+  exponent_ = f.e;
   // The two limbs of BigInt(low, high, sign), built here in one piece, in
   // room for eight: the product of two converted doubles (four limbs) is
   // formed in place, and so is, mostly, the difference of two such products
   // (a 2x2 determinant), whose alignment adds a limb or two.
   Limbs limbs(8, 0u);  // the fill constructor: see ZeroedLimbs
-  std::memcpy(limbs.data(), &significand, sizeof significand);  // little-endian: low limb first
+  zulexp_detail::Store64(limbs.data(), f.m);
   limbs.erase(limbs.begin() + 2, limbs.end());
   mantissa_.limbs_.swap(limbs);
-  mantissa_.sign_ = (bits >> 63) != 0 ? ZULExpNEGATIVE : ZULExpPOSITIVE;
+  mantissa_.sign_ = f.negative ? ZULExpNEGATIVE : ZULExpPOSITIVE;
 }
 
 Float::ZULExpFloatRingExtensionTS(BigInt&& m, int e) : mantissa_(std::move(m)), exponent_(e) { rightClean(); }
@@ -133,7 +153,8 @@ Float Float::AddOrSubtract(const Float& x, const Float& y, bool subtract) {
   // The shifted copy is a temporary: the sum is formed in its limbs.
   if (d > 0) {
     r.mantissa_ = x.mantissa_.LeftShift(d);
-    r.mantissa_.AddInPlace(y.mantissa_, subtract ? zulexp_detail::Negated(y.mantissa_.sign_) : y.mantissa_.sign_);
+    r.mantissa_.AddInPlace(y.mantissa_,
+                           subtract ? zulexp_detail::Negate(y.mantissa_.sign_) : y.mantissa_.sign_);
     r.exponent_ = y.exponent_;
   } else if (d < 0) {
     // x - (y << -d) = -(y << -d) + x.
@@ -200,8 +221,11 @@ Float Float::ExactDifference(double a, double b) {
   // with denormals-are-zero would see a subnormal compare equal to 0.
   const auto is_zero = [](double x) { return (std::bit_cast<std::uint64_t>(x) << 1) == 0; };
   if (is_zero(a)) {
+    // -b with the mantissa trimmed, as the generic path's negation leaves it
+    // (a small subnormal's zero high limb goes).
     Float r(b);
     r.mantissa_.FlipSign();
+    if (!r.IsZero() && r.mantissa_.limbs_.back() == 0) r.mantissa_.limbs_.pop_back();
     r.rightClean();
     return r;
   }
@@ -210,7 +234,6 @@ Float Float::ExactDifference(double a, double b) {
   const int e = fa.e < fb.e ? fa.e : fb.e;
   const int shift_a = fa.e - e, shift_b = fb.e - e;
   if (shift_a > 74 || shift_b > 74) return Float(a) - Float(b);
-  __extension__ typedef unsigned __int128 U128;
   const U128 ma = static_cast<U128>(fa.m) << shift_a, mb = static_cast<U128>(fb.m) << shift_b;
   // a - b = sa (ma - mb) with sa the sign of a, when the signs agree;
   // sa (ma + mb) when they differ.
@@ -264,7 +287,7 @@ Float& Float::operator-=(const Float& y) {
 // operand, or limbs without the room).
 bool Float::AddInPlace(const Float& y, bool subtract) {
   if (IsZero() || y.IsZero()) return false;
-  const ZULExpSign_t y_sign = subtract ? zulexp_detail::Negated(y.mantissa_.sign_) : y.mantissa_.sign_;
+  const ZULExpSign_t y_sign = subtract ? zulexp_detail::Negate(y.mantissa_.sign_) : y.mantissa_.sign_;
   const int d = exponent_ - y.exponent_;
   // Two small mantissas aligned by at most 63 bits: below 2^127 each, so the
   // sum or difference is one 128-bit operation.
@@ -357,33 +380,33 @@ void Float::ConvertToDouble(double& m, int& e) const {
 // of which the top limb is nonzero, so the truncation costs below 2^-64
 // relative; the conversion of the top 64 bits and the addition of the third
 // limb are two roundings, each below 2^-53 relative in round to nearest and
-// 2^-52 in a directed mode; the product by the sign and ldexp are exact in
-// the normal range.  So |x - value| < 2^-51 |value|.  With x = f 2^k,
-// 0.5 <= |f| < 1, the margin 2^-50 in f is above 2^-50 relative to x.  The
-// widened f is exact except when f + 2^-50 crosses 1 (one rounding of 2^-53,
-// far inside the margin).  With the low-accuracy switch on only 64 bits of
-// the mantissa enter, and these are estimates rather than bounds.
-double Float::LowerBound() const {
+// 2^-52 in a directed mode; the product by the sign is exact.  So
+// |x - value| < 2^-51 |value| for x = f 2^k, 0.5 <= |f| < 1 (frexp of m,
+// its exponent added to e and the float's exponent).  The margin 2^-50 in f
+// is above 2^-50 relative to x.  The widened f is exact except when
+// f + 2^-50 crosses 1 (one rounding of 2^-53, far inside the margin).  With
+// the low-accuracy switch on only 64 bits of the mantissa enter, and these
+// are estimates rather than bounds.
+//
+// Either switch: the bound, an exact m' 2^k' (the widened f, or the
+// mantissa's bound pair), becomes a double by ScaledBound, rounded outward
+// where it is not a double (beyond DBL_MAX, or below the normal range).  A
+// mantissa estimate of 0 (an undefined number) keeps k = 0.
+double Float::Bound(bool upper) const {
   if (zulexp_detail::NewApproximateEnabled()) {
-    const std::pair<double, int> b = mantissa_.LowerBound();
-    return std::ldexp(b.first, b.second + exponent_);
+    const std::pair<double, int> b = upper ? mantissa_.UpperBound() : mantissa_.LowerBound();
+    return ScaledBound(b.first, static_cast<long long>(b.second) + exponent_, upper);
   }
   if (IsZero()) return 0.0;
-  int k = 0;
-  const double f = std::frexp(Estimate(), &k);
-  return std::ldexp(f - 0x1p-50, k);
+  const std::pair<double, int> me = mantissa_.ConvertToDouble();
+  int j = 0;
+  const double f = std::frexp(me.first, &j);
+  const long long k = f == 0 ? 0 : static_cast<long long>(j) + me.second + exponent_;
+  return ScaledBound(upper ? f + 0x1p-50 : f - 0x1p-50, k, upper);
 }
 
-double Float::UpperBound() const {
-  if (zulexp_detail::NewApproximateEnabled()) {
-    const std::pair<double, int> b = mantissa_.UpperBound();
-    return std::ldexp(b.first, b.second + exponent_);
-  }
-  if (IsZero()) return 0.0;
-  int k = 0;
-  const double f = std::frexp(Estimate(), &k);
-  return std::ldexp(f + 0x1p-50, k);
-}
+double Float::LowerBound() const { return Bound(/*upper=*/false); }
+double Float::UpperBound() const { return Bound(/*upper=*/true); }
 
 void Float::Visu() const {
   mantissa_.Visu();

@@ -25,8 +25,9 @@
 // above, one Karatsuba split per level.
 //
 // Range: exponent arithmetic is plain 32-bit int arithmetic, far from its
-// limits for sums and products of a few doubles.  Estimate() and the bounds
-// return infinities or zeros outside the double range, as ldexp does.
+// limits for sums and products of a few doubles.  Estimate() returns
+// infinities or zeros outside the double range, as ldexp does in the
+// caller's rounding mode; the bounds are rounded outward instead (below).
 #pragma once
 
 #include <cstddef>
@@ -75,7 +76,14 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
     other.exponent_ = e;
   }
 
-  // Exact; each computes into a temporary and moves it into *this.
+  // Exact, with the results of the binary operators.  Each works in this
+  // number's own limbs where it can: += and -= when both mantissas have at
+  // most two limbs and the exponents differ by at most 63 bits (one 128-bit
+  // sum), when the exponents are equal, or when the aligned sum fits 64
+  // limbs on the stack; *= for two mantissas of at most two limbs (one
+  // 128-bit product) and for products below the Karatsuba threshold (see
+  // ZULExpBigIntegerTS::operator*=).  Otherwise, and with a zero operand,
+  // the binary operator's result is moved into *this.
   ZULExpFloatRingExtensionTS& operator+=(const ZULExpFloatRingExtensionTS& y);
   ZULExpFloatRingExtensionTS& operator-=(const ZULExpFloatRingExtensionTS& y);
   ZULExpFloatRingExtensionTS& operator*=(const ZULExpFloatRingExtensionTS& y);
@@ -113,11 +121,15 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
 
   // A double not above (LowerBound) / not below (UpperBound) the value.
   // With the calling thread's new-approximation switch off (the default):
-  // the estimate x = f * 2^k (frexp) widened to (f -+ 2^-50) * 2^k, a margin
-  // above 2^-50 relative, at least twice the estimate's error in any rounding
-  // mode (unless the low-accuracy switch is on).  With it on
-  // (ZULExpEnableNewApproximate): the mantissa's bound pair scaled by
-  // ldexp, a true bound whenever that result is a normal double.
+  // the estimate x = f * 2^k (f from frexp) widened to (f -+ 2^-50) * 2^k, a
+  // margin above 2^-50 relative, at least twice the estimate's error in any
+  // rounding mode (unless the low-accuracy switch is on).  With it on
+  // (ZULExpEnableNewApproximate): the mantissa's bound pair, scaled by the
+  // exponent.  Either way the scaled bound is exact where it is a normal
+  // double and rounded outward where it is not, in every rounding mode: a
+  // value above DBL_MAX has the upper bound +infinity (lower bound DBL_MAX),
+  // a value below -DBL_MAX the lower bound -infinity, and below the normal
+  // range the bounds are the neighbouring multiples of 2^-1074 (possibly 0).
   double LowerBound() const;
   double UpperBound() const;
 
@@ -154,6 +166,8 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
   ZULEXP_HIDDEN static ZULExpFloatRingExtensionTS MantissaPart(const ZULExpBigIntegerTS& m, std::size_t begin,
                                                                std::size_t end);
 
+  // LowerBound (upper false) or UpperBound.
+  ZULEXP_HIDDEN double Bound(bool upper) const;
   // Removes the zero limbs at the low end of the mantissa, 32 per limb added
   // to the exponent.
   ZULEXP_HIDDEN void rightClean();

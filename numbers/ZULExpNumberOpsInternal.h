@@ -7,6 +7,7 @@
 #pragma once
 
 #include "numbers/ZULExpSign.h"
+#include "numbers/ZULExpSignInternal.h"
 
 namespace zulexp_detail {
 
@@ -33,14 +34,18 @@ inline ZULExpSign_t CompareSign(const T& x, const T& y) {
   }
 }
 
-// -s for a decided sign; -2 stays -2.
-inline ZULExpSign_t Negate(ZULExpSign_t s) noexcept {
-  return s == ZULExpSIGNUNKNOWN ? s : static_cast<ZULExpSign_t>(-static_cast<int>(s));
-}
-
-// Product of two decided signs (0 if either is 0).
-inline ZULExpSign_t SignProduct(ZULExpSign_t s, ZULExpSign_t t) noexcept {
-  return static_cast<ZULExpSign_t>(static_cast<int>(s) * static_cast<int>(t));
+// The double a filtered number stands for: the value of a filter number
+// (ZULExpDynamic, recognised by Value()), the midpoint of an interval in the
+// current rounding mode.  The exact type has no single such double; its
+// conversions are the ToDouble overloads.
+template <class T>
+inline double Approximation(const T& x) {
+  static_assert(!ExactNumber<T>, "only the filtered types have an approximation");
+  if constexpr (requires { x.Value(); }) {
+    return x.Value();
+  } else {
+    return (x.LowerBound() + x.UpperBound()) * 0.5;
+  }
 }
 
 // x scaled by 2^k for k = 1, 2.  The filtered types multiply by the constant

@@ -8,25 +8,16 @@
 #include "numbers/ZULExpDynamic.h"
 #include "numbers/ZULExpInterval.h"
 #include "numbers/ZULExpQuadraticNumberImplInternal.h"
-#include "numbers/ZULExpQuadraticNumberInstancesInternal.h"
 
 ZULEXP_INSTANTIATE_ALGEBRAIC_COMPARISONS(ZULExpDynamic)
 ZULEXP_INSTANTIATE_ALGEBRAIC_COMPARISONS(ZULExpInterval)
-
-namespace {
-
-// The double a filtered number stands for: the value of a filter number, the
-// midpoint of an interval (in the current rounding mode).
-double Approximation(const ZULExpDynamic& x) { return x.Value(); }
-double Approximation(const ZULExpInterval& x) { return (x.LowerBound() + x.UpperBound()) * 0.5; }
-
-}  // namespace
 
 // (B -+ sqrt(B^2 - A C)) / A + offset on the approximations, the square root
 // of a non-positive discriminant taken as 0.  A = 0 gives the IEEE quotient
 // (an infinity or NaN); nothing here can fail.
 template <class T>
 double ToDouble(bool /*refined*/, double offset, const ZULExpQuadraticNumber<T>& q) {
+  using zulexp_detail::Approximation;
   const double a = Approximation(q.a), b = Approximation(q.b), c = Approximation(q.c);
   const double delta = b * b - a * c;
   const double r = delta > 0 ? std::sqrt(delta) : 0.0;

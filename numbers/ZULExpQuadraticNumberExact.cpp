@@ -18,7 +18,6 @@
 #include "numbers/ZULExpInterval.h"
 #include "numbers/ZULExpQuadraticNumber.h"
 #include "numbers/ZULExpQuadraticNumberImplInternal.h"
-#include "numbers/ZULExpQuadraticNumberInstancesInternal.h"
 #include "numbers/ZULExpRounding.h"
 #include "numbers/ZULExpSwitchesInternal.h"
 
@@ -37,6 +36,44 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 double Midpoint(double low, double high) {
   const double mid = (high - low) * 0.5 + low;
   return std::isfinite(mid) ? mid : low * 0.5 + high * 0.5;
+}
+
+// Also a point inside [low, high]: (high + low) * 0.5, or, if the sum
+// overflows, the sum of halves (the form of the default conversion).
+double HalfSum(double low, double high) {
+  const double mid = (high + low) * 0.5;
+  return std::isfinite(mid) ? mid : high * 0.5 + low * 0.5;
+}
+
+// Where a bisection stopped: the last bracket, its midpoint, and whether the
+// midpoint is the value itself.
+struct Bisection {
+  double low, high, mid;
+  bool exact;
+};
+
+// Bisection of [low, high], finite, around a value v with low <= v <= high,
+// given sign_at(x) = sgn(v - x) exactly: each step moves the end on the
+// midpoint's side of v to the midpoint, so v stays inside.  Stops when v is
+// the midpoint, when the bracket is at most `width` wide (-infinity:
+// never), or when the midpoint meets an end (no double lies strictly
+// between the ends, or the ends are equal).  Ends for any finite ends: each
+// step about halves the width, so within about 2100 steps the midpoint
+// meets an end.
+template <class MidpointOf, class SignAt>
+Bisection Bisect(double low, double high, double width, MidpointOf midpoint_of, SignAt sign_at) {
+  for (;;) {
+    const double mid = midpoint_of(low, high);
+    if (high - low <= width || mid <= low || mid >= high) return {low, high, mid, false};
+    const ZULExpSign_t s = sign_at(mid);
+    if (s == ZULExpPOSITIVE) {
+      low = mid;
+    } else if (s == ZULExpNEGATIVE) {
+      high = mid;
+    } else {
+      return {low, high, mid, true};
+    }
+  }
 }
 
 // sgn(q - (x - offset)), exactly.
@@ -95,7 +132,9 @@ double Bracket(const Quadratic& q, double x0) {
   const double m = std::max(1.0, std::fabs(x0));
   double step_low = m * 1e-10, step_high = step_low;
   double low = x0, high = x0;
-  const ZULExpSign_t s = Negate(ZULExpCompareNumbers(q, Exact(x0)));  // sgn(x0 - q)
+  // sgn(q - x).
+  const auto sign_at = [&q](double x) { return ZULExpCompareNumbers(q, Exact(x)); };
+  const ZULExpSign_t s = Negate(sign_at(x0));  // sgn(x0 - q)
   ZULExpSign_t s_low = s, s_high = s;
   while (s_low != ZULExpNEGATIVE) {
     if (s_low == ZULExpPOSITIVE) {
@@ -105,55 +144,28 @@ double Bracket(const Quadratic& q, double x0) {
     if (low == -DBL_MAX) return -kInf;
     low = std::max(low - step_low, -DBL_MAX);
     step_low *= 2;
-    s_low = Negate(ZULExpCompareNumbers(q, Exact(low)));
+    s_low = Negate(sign_at(low));
   }
   while (s_high != ZULExpPOSITIVE) {
     if (s_high == ZULExpNEGATIVE) low = high;
     if (high == DBL_MAX) return kInf;
     high = std::min(high + step_high, DBL_MAX);
     step_high *= 2;
-    s_high = Negate(ZULExpCompareNumbers(q, Exact(high)));
+    s_high = Negate(sign_at(high));
   }
-  const double width = m * 1e-12;
-  for (;;) {
-    double mid = (high + low) * 0.5;
-    if (!std::isfinite(mid)) mid = high * 0.5 + low * 0.5;
-    if (high - low <= width) return mid;
-    // Neighbouring doubles wider than the target (possible only far from
-    // x0): no further halving exists.
-    if (mid <= low || mid >= high) return mid;
-    const ZULExpSign_t c = ZULExpCompareNumbers(q, Exact(mid));
-    if (c == ZULExpNEGATIVE) {
-      high = mid;
-    } else if (c == ZULExpPOSITIVE) {
-      low = mid;
-    } else {
-      return mid;
-    }
-  }
+  // Halved down to the target width, or until neighbouring doubles are
+  // wider than it (possible only far from x0); the midpoint either way.
+  return Bisect(low, high, m * 1e-12, HalfSum, sign_at).mid;
 }
 
 // For low < offset + q < high: the largest double not above offset + q (or
 // the double equal to it), by halving with exact comparisons of q with
-// X - offset.  Ends when the midpoint meets an end, so at most about 2100
-// halvings for any finite ends.
-double Bisect(const Quadratic& q, double low, double high, const Exact& offset) {
+// X - offset.
+double LargestNotAbove(const Quadratic& q, double low, double high, const Exact& offset) {
   if (!std::isfinite(low) || !std::isfinite(high)) return std::isfinite(low) ? low : high;
-  double mid = Midpoint(low, high);
-  if (mid == low) return low;
-  for (;;) {
-    if (mid == high) return low;
-    const ZULExpSign_t c = CompareWithShifted(q, mid, offset);
-    if (c == ZULExpNEGATIVE) {
-      high = mid;
-    } else if (c == ZULExpPOSITIVE) {
-      low = mid;
-    } else {
-      return mid;
-    }
-    mid = Midpoint(low, high);
-    if (mid == low) return low;
-  }
+  const auto sign_at = [&](double x) { return CompareWithShifted(q, x, offset); };
+  const Bisection b = Bisect(low, high, -kInf, Midpoint, sign_at);
+  return b.exact ? b.mid : b.low;
 }
 
 // Estimate(p) / Estimate(q) for q != 0, formed from the (mantissa, exponent)
@@ -218,7 +230,7 @@ double Refine(const Quadratic& q, double x0, double offset) {
 
   // The root lies between the centre and the end of the enclosure on its
   // side when P is already positive there.
-  if (evaluate(plus ? h : l) == ZULExpPOSITIVE) return Bisect(q, l, h, exact_offset);
+  if (evaluate(plus ? h : l) == ZULExpPOSITIVE) return LargestNotAbove(q, l, h, exact_offset);
 
   // Otherwise that end is on the near side of the root (P <= 0 between the
   // roots): Newton's method from the far side of it, keeping in `bound` the
@@ -246,13 +258,13 @@ double Refine(const Quadratic& q, double x0, double offset) {
     }
     if (!std::isfinite(next)) break;
     if (plus ? next <= bound : next >= bound)
-      return plus ? Bisect(q, bound, x, exact_offset) : Bisect(q, x, bound, exact_offset);
+      return plus ? LargestNotAbove(q, bound, x, exact_offset) : LargestNotAbove(q, x, bound, exact_offset);
     x = next;
   }
   // Estimates out of range or the step limit: bisect if x is on the far side
   // of the root (P > 0 there for either root), else x is the best known.
   if (evaluate(x) == ZULExpPOSITIVE)
-    return plus ? Bisect(q, bound, x, exact_offset) : Bisect(q, x, bound, exact_offset);
+    return plus ? LargestNotAbove(q, bound, x, exact_offset) : LargestNotAbove(q, x, bound, exact_offset);
   return x;
 }
 
@@ -300,19 +312,12 @@ double ToDouble(bool refined, double offset, const ZULExpRationalNumber<ZULExpFl
     k -= p;
   }
   // l <= offset + p/q < h unless l = h (then the value is l itself): the
-  // bisection keeps that, so l is the largest double not above it.
-  for (;;) {
-    const double mid = Midpoint(l, h);
-    if (mid == l || mid == h) return l;
-    Exact t(positive ? mid : -mid);
+  // bisection keeps that, so its low end is the largest double not above it.
+  const auto sign_at = [&](double x) {
+    Exact t(positive ? x : -x);
     t *= q;
-    const ZULExpSign_t s = t.compare(k);
-    if (s == ZULExpNEGATIVE) {
-      l = mid;
-    } else if (s == ZULExpPOSITIVE) {
-      h = mid;
-    } else {
-      return mid;
-    }
-  }
+    return zulexp_detail::Negate(t.compare(k));
+  };
+  const Bisection b = Bisect(l, h, -kInf, Midpoint, sign_at);
+  return b.exact ? b.mid : b.low;
 }

@@ -1,10 +1,13 @@
-// Definitions of the quadratic-number comparisons, MultiplyByScalar and
-// SignOf.  Included by the library's instantiation file and by library code
-// that wants them inlined over the filtered types; callers of the library
-// link the exported instances instead.
+// Definitions of the rational- and quadratic-number comparisons,
+// MultiplyByScalar and SignOf, and the macro that instantiates all of them
+// for one number type.  Included by the library's instantiation files (one
+// macro use per cascade type) and by library code that wants them inlined
+// over the filtered types; callers of the library link the exported
+// instances instead.
 //
-// Notation: q_i = (b_i + e_i sqrt(Delta_i)) / a_i with e_i = -1 for a minus
-// root and +1 for a plus root, Delta_i = b_i^2 - a_i c_i > 0, a_i > 0, and
+// Quadratic numbers, notation: q_i = (b_i + e_i sqrt(Delta_i)) / a_i with
+// e_i = -1 for a minus root and +1 for a plus root, Delta_i = b_i^2 - a_i c_i
+// > 0, a_i > 0, and
 //   D = a1 b2 - a2 b1            F = (a1 c2 + a2 c1) - 2 b1 b2
 //   G = a1 c2 - a2 c1            K = 2 b1 D - a1 G
 //   L = b1 c2 - b2 c1            M = 4 D L - G^2.
@@ -20,7 +23,42 @@
 
 #include "numbers/ZULExpNumberOpsInternal.h"
 #include "numbers/ZULExpQuadraticNumber.h"
-#include "numbers/ZULExpRationalNumberImplInternal.h"
+#include "numbers/ZULExpRationalNumber.h"
+
+// ---------------------------------------------------------------- rational numbers
+
+// A zero denominator lies outside the contract.  The formulas are kept as
+// they read rather than tested for it on every call (the kernels never make
+// one): sgn 0 of a denominator makes r1 - r2 compare as 0 and p/0 - x as
+// sgn(-p).  Nothing divides, so nothing fails.
+template <class T>
+ZULExpSign_t ZULExpCompareNumbers(const ZULExpRationalNumber<T>& r1, const ZULExpRationalNumber<T>& r2) {
+  using zulexp_detail::Sgn;
+  const ZULExpSign_t s1 = Sgn(r1.denominator);
+  if (s1 == ZULExpSIGNUNKNOWN) return ZULExpSIGNUNKNOWN;
+  const ZULExpSign_t s2 = Sgn(r2.denominator);
+  if (s2 == ZULExpSIGNUNKNOWN) return ZULExpSIGNUNKNOWN;
+  // p1/q1 - p2/q2 = (p1*q2 - p2*q1) / (q1*q2).  The two products are formed
+  // p2*q1 first, then p1*q2, and their difference is compared as the type
+  // compares.
+  const T y = r2.numerator * r1.denominator;
+  const T x = r1.numerator * r2.denominator;
+  const ZULExpSign_t t = zulexp_detail::CompareSign(x, y);
+  if (t == ZULExpSIGNUNKNOWN) return ZULExpSIGNUNKNOWN;
+  return zulexp_detail::SignProduct(zulexp_detail::SignProduct(s1, s2), t);
+}
+
+template <class T>
+ZULExpSign_t ZULExpCompareNumbers(const ZULExpRationalNumber<T>& r, const T& x) {
+  const ZULExpSign_t s = zulexp_detail::Sgn(r.denominator);
+  if (s == ZULExpSIGNUNKNOWN) return ZULExpSIGNUNKNOWN;
+  // p/q - x = (p - q*x) / q.
+  const T y = r.denominator * x;
+  if (s == ZULExpPOSITIVE) return zulexp_detail::CompareSign(r.numerator, y);
+  return zulexp_detail::CompareSign(y, r.numerator);
+}
+
+// ---------------------------------------------------------------- quadratic numbers
 
 namespace zulexp_detail {
 
@@ -186,3 +224,20 @@ template <class T>
 ZULExpSign_t SignOf(const ZULExpQuadraticNumber<T>& q) {
   return ZULExpCompareNumbers(q, T(0.0));
 }
+
+// ---------------------------------------------------------------- instances
+
+// The explicit instantiations of the exported rational and quadratic number
+// operations over T.
+#define ZULEXP_INSTANTIATE_ALGEBRAIC_COMPARISONS(T)                                                \
+  template ZULExpSign_t ZULExpCompareNumbers<T>(const ZULExpRationalNumber<T>&,                    \
+                                                const ZULExpRationalNumber<T>&);                   \
+  template ZULExpSign_t ZULExpCompareNumbers<T>(const ZULExpRationalNumber<T>&, const T&);         \
+  template ZULExpSign_t ZULExpCompareNumbers<T>(const ZULExpQuadraticNumber<T>&,                   \
+                                                const ZULExpQuadraticNumber<T>&);                  \
+  template ZULExpSign_t ZULExpCompareNumbers<T>(const ZULExpQuadraticNumber<T>&,                   \
+                                                const ZULExpRationalNumber<T>&);                   \
+  template ZULExpSign_t ZULExpCompareNumbers<T>(const ZULExpQuadraticNumber<T>&, const T&);        \
+  template ZULExpQuadraticNumber<T> MultiplyByScalar<T>(const ZULExpQuadraticNumber<T>&, const T&, \
+                                                        ZULExpSign_t);                             \
+  template ZULExpSign_t SignOf<T>(const ZULExpQuadraticNumber<T>&);

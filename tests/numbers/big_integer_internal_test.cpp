@@ -19,14 +19,10 @@ using zulexp_test::Access;
 using zulexp_test::Limbs;
 using BigInt = ZULExpBigIntegerTS;
 
-// got == want, with trimmed limbs unless `copy` (a sum with a zero operand is
-// a copy of the other operand, untrimmed if that one was).
-void ExpectEqualTo(const BigInt& got, const mpz_class& want, const std::string& what, bool copy = false) {
-  if (copy) {
-    ASSERT_EQ(zulexp_test::ToMpz(got), want) << what;
-  } else {
-    ASSERT_EQ(Access::Limbs(got), zulexp_test::LimbsOf(want)) << what;
-  }
+// got == want, with trimmed limbs (also where an operand is zero or
+// untrimmed).
+void ExpectEqualTo(const BigInt& got, const mpz_class& want, const std::string& what) {
+  ASSERT_EQ(Access::Limbs(got), zulexp_test::LimbsOf(want)) << what;
   ASSERT_EQ(static_cast<int>(got.Sign()), zulexp_test::Sign(want)) << what;
 }
 
@@ -54,9 +50,9 @@ TEST(BigIntegerEdgeCases, LimbsAndSigns) {
       {"two limbs, both 0", [] { return BigInt(0u, 0u, ZULExpPOSITIVE); }, {}, 0},
       {"two limbs, sign 0", [] { return BigInt(1u, 2u, ZULExpZERO); }, {}, 0},
       {"two limbs keep a zero high limb", [&] { return five_two_limbs; }, {5, 0}, 1},
-      {"plus zero copies untrimmed", [&] { return five_two_limbs + BigInt(0); }, {5, 0}, 1},
-      {"zero plus copies untrimmed", [&] { return BigInt(0) + five_two_limbs; }, {5, 0}, 1},
-      {"minus zero copies untrimmed", [&] { return five_two_limbs - BigInt(0); }, {5, 0}, 1},
+      {"plus zero trims", [&] { return five_two_limbs + BigInt(0); }, {5}, 1},
+      {"zero plus trims", [&] { return BigInt(0) + five_two_limbs; }, {5}, 1},
+      {"minus zero trims", [&] { return five_two_limbs - BigInt(0); }, {5}, 1},
       {"plus one trims", [&] { return five_two_limbs + BigInt(1); }, {6}, 1},
       {"x + (-x)", [&] { return x + (-x); }, {}, 0},
       {"x - x", [&] { return x - x; }, {}, 0},
@@ -103,6 +99,79 @@ TEST(BigIntegerEdgeCases, LimbsAndSigns) {
     EXPECT_EQ(Access::Limbs(v), c.limbs) << c.name;
     EXPECT_EQ(static_cast<int>(v.Sign()), c.sign) << c.name;
     EXPECT_EQ(v.size(), c.limbs.size()) << c.name;
+  }
+}
+
+// Every operation with a zero operand, on operands with zero limbs at the
+// top (the two-limb constructor, LeftShift's carry limb, raw limbs): the
+// result has the value GMP gives and no zero top limb.
+TEST(BigIntegerEdgeCases, ZeroOperandsOnUntrimmedOperands) {
+  const BigInt untrimmed[] = {
+      BigInt(7u, 0u, ZULExpPOSITIVE),
+      BigInt(7u, 0u, ZULExpNEGATIVE),
+      BigInt(3).LeftShift(33),
+      Access::Make({0xFFFFFFFFu, 2, 0, 0}, ZULExpNEGATIVE),
+      Access::Make({0, 0, 1, 0}, ZULExpPOSITIVE),
+  };
+  const BigInt zero(0);
+  const struct {
+    const char* name;
+    std::function<BigInt(const BigInt&)> apply;
+    int sign_of_result;  // the result is sign_of_result * u
+  } ops[] = {
+      {"0 + u", [&](const BigInt& u) { return zero + u; }, 1},
+      {"u + 0", [&](const BigInt& u) { return u + zero; }, 1},
+      {"u - 0", [&](const BigInt& u) { return u - zero; }, 1},
+      {"0 - u", [&](const BigInt& u) { return zero - u; }, -1},
+      {"-u", [](const BigInt& u) { return -u; }, -1},
+      {"-(-u)", [](const BigInt& u) { return -(-u); }, 1},
+      {"0 += u",
+       [&](const BigInt& u) {
+         BigInt r = zero;
+         r += u;
+         return r;
+       },
+       1},
+      {"0 -= u",
+       [&](const BigInt& u) {
+         BigInt r = zero;
+         r -= u;
+         return r;
+       },
+       -1},
+      {"u += 0",
+       [&](const BigInt& u) {
+         BigInt r = u;
+         r += zero;
+         return r;
+       },
+       1},
+      {"u -= 0",
+       [&](const BigInt& u) {
+         BigInt r = u;
+         r -= zero;
+         return r;
+       },
+       1},
+      {"u * 0", [&](const BigInt& u) { return u * zero; }, 0},
+      {"0 * u", [&](const BigInt& u) { return zero * u; }, 0},
+      {"u *= 0",
+       [&](const BigInt& u) {
+         BigInt r = u;
+         r *= zero;
+         return r;
+       },
+       0},
+      {"u * 1", [](const BigInt& u) { return u * BigInt(1); }, 1},
+  };
+  for (const BigInt& u : untrimmed) {
+    ASSERT_EQ(Access::Limbs(u).back(), 0u);  // the operand is untrimmed
+    const mpz_class mu = zulexp_test::ToMpz(u);
+    for (const auto& op : ops) {
+      const BigInt got = op.apply(u);
+      ExpectEqualTo(got, op.sign_of_result * mu, std::string(op.name) + " on " + mu.get_str(16));
+      EXPECT_EQ(got.size(), zulexp_test::LimbsOf(mu).size() * (op.sign_of_result != 0 ? 1u : 0u)) << op.name;
+    }
   }
 }
 
@@ -282,19 +351,18 @@ TEST_F(BigIntegerVsGmp, ArithmeticAndCompare) {
   std::size_t cases = 0;
   for (const BigInt& a : ops) {
     const mpz_class ma = zulexp_test::ToMpz(a);
-    ExpectEqualTo(-a, -ma, "unary minus", /*copy=*/true);
+    ExpectEqualTo(-a, -ma, "unary minus");
     for (const BigInt& b : ops) {
       const mpz_class mb = zulexp_test::ToMpz(b);
-      const bool copy = a.IsZero() || b.IsZero();
-      ExpectEqualTo(a + b, ma + mb, "a + b", copy);
-      ExpectEqualTo(a - b, ma - mb, "a - b", copy);
+      ExpectEqualTo(a + b, ma + mb, "a + b");
+      ExpectEqualTo(a - b, ma - mb, "a - b");
       ExpectEqualTo(a * b, ma * mb, "a * b");
       BigInt c = a;
       c += b;
-      ExpectEqualTo(c, ma + mb, "a += b", copy);
+      ExpectEqualTo(c, ma + mb, "a += b");
       c = a;
       c -= b;
-      ExpectEqualTo(c, ma - mb, "a -= b", copy);
+      ExpectEqualTo(c, ma - mb, "a -= b");
       c = a;
       c *= b;
       ExpectEqualTo(c, ma * mb, "a *= b");
@@ -338,9 +406,8 @@ TEST(BigIntegerShortOperands, AllPairsAgainstGmp) {
     const mpz_class ma = zulexp_test::ToMpz(a);
     for (const BigInt& b : ops) {
       const mpz_class mb = zulexp_test::ToMpz(b);
-      const bool copy = a.IsZero() || b.IsZero();
-      ExpectEqualTo(a + b, ma + mb, "a + b", copy);
-      ExpectEqualTo(a - b, ma - mb, "a - b", copy);
+      ExpectEqualTo(a + b, ma + mb, "a + b");
+      ExpectEqualTo(a - b, ma - mb, "a - b");
       ExpectEqualTo(a * b, ma * mb, "a * b");
       BigInt roomy = a * BigInt(1);  // room of a product: spare limbs
       roomy *= b;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <random>
 
-#include "numbers/ZULExpFloatFieldAccessInternal.h"
+#include "numbers/ZULExpExactAccessInternal.h"
 #include "numbers/ZULExpFloatFieldExtensionTS.h"
 #include "support/ExactOracle.h"
 #include "support/TestInputs.h"

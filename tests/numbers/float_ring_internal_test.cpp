@@ -385,6 +385,91 @@ TEST(FloatRingVsGmp, Bounds) {
   std::printf("float bound cases: %zu\n", cases);
 }
 
+// At the ends of the double range the bounds are never on the wrong side of
+// the value, in every rounding mode and with either switch: a value above
+// DBL_MAX has the upper bound +infinity and a finite lower bound, a value
+// below -DBL_MAX the mirror, and below the normal range the bounds are
+// multiples of 2^-1074 on either side (with the exact mantissa bounds of
+// the new approximation and at most two limbs, the two neighbours).
+void ExpectBoundsAtRangeEdges(const Float& v, const std::string& what) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const mpq_class q = ToMpq(v), max(DBL_MAX), min_normal(DBL_MIN);
+  const int modes[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
+  for (bool new_approximate : {false, true}) {
+    ZULExpEnableNewApproximate scope(new_approximate);
+    for (int mode : modes) {
+      std::fesetround(mode);
+      const double lo = v.LowerBound(), hi = v.UpperBound();
+      std::fesetround(FE_TONEAREST);
+      const std::string where =
+          what + " switch " + std::to_string(new_approximate) + " mode " + std::to_string(mode);
+      ASSERT_FALSE(std::isnan(lo) || std::isnan(hi)) << where;
+      ASSERT_TRUE(lo == -inf || (lo != inf && mpq_class(lo) <= q)) << where << " lower " << lo;
+      ASSERT_TRUE(hi == inf || (hi != -inf && mpq_class(hi) >= q)) << where << " upper " << hi;
+      if (q > max) {
+        ASSERT_EQ(hi, inf) << where;
+        ASSERT_TRUE(std::isfinite(lo)) << where;
+      } else if (q < -max) {
+        ASSERT_EQ(lo, -inf) << where;
+        ASSERT_TRUE(std::isfinite(hi)) << where;
+      } else {
+        ASSERT_TRUE(q <= 0 || std::isfinite(lo)) << where;
+        ASSERT_TRUE(q >= 0 || std::isfinite(hi)) << where;
+      }
+      if (new_approximate && abs(q) < min_normal && Access::Limbs(Access::Mantissa(v)).size() <= 2) {
+        ASSERT_LE(hi - lo, 0x1p-1074) << where;
+      }
+    }
+  }
+}
+
+TEST(FloatRingVsGmp, BoundsAtRangeEdges) {
+  const double tiny = 0x1p-1074;
+  const struct {
+    const char* name;
+    Float v;
+  } cases[] = {
+      {"DBL_MAX * DBL_MAX", Float(DBL_MAX) * Float(DBL_MAX)},
+      {"DBL_MAX * (1 + 2^-52)", Float(DBL_MAX) * Float(1 + 0x1p-52)},
+      {"2^1100", Float(0x1p550) * Float(0x1p550)},
+      {"2^1100 + 2^-1074 (many limbs)", Float(0x1p550) * Float(0x1p550) + Float(tiny)},
+      {"DBL_MAX + half an ulp", Float(DBL_MAX) + Float(0x1p970)},
+      {"DBL_MAX + 2^-1074", Float(DBL_MAX) + Float(tiny)},
+      {"DBL_MAX", Float(DBL_MAX)},
+      {"DBL_MAX - 2^-1074", Float(DBL_MAX) - Float(tiny)},
+      {"2^1024 (from +inf)", Float(std::numeric_limits<double>::infinity())},
+      {"2^-1074 * 2^-1074", Float(tiny) * Float(tiny)},
+      {"2^-1074 * 3.5", Float(tiny) * Float(3.5)},
+      {"2^-1074 * 0.5", Float(tiny) * Float(0.5)},
+      {"2^-1074 * 0.75", Float(tiny) * Float(0.75)},
+      {"0x1.8p-1040 * 0x1.8p-30", Float(0x1.8p-1040) * Float(0x1.8p-30)},
+      {"DBL_MIN * (1 - 2^-53)", Float(DBL_MIN) * Float(1 - 0x1p-53)},
+      {"DBL_MIN * DBL_MIN", Float(DBL_MIN) * Float(DBL_MIN)},
+      {"106-bit subnormal product", Float(0x1.123456789abcdp-1000) * Float(0x1.fedcba9876543p-60)},
+      {"DBL_MIN - 2^-1074 * 0.5", Float(DBL_MIN) - Float(tiny) * Float(0.5)},
+      {"2^-1074", Float(tiny)},
+      {"(DBL_MAX^2) * 2^-2100, normal",
+       Float(DBL_MAX) * Float(DBL_MAX) * Float(0x1p-1000) * Float(0x1p-1000) * Float(0x1p-100)},
+  };
+  for (const auto& c : cases) {
+    ExpectBoundsAtRangeEdges(c.v, c.name);
+    ExpectBoundsAtRangeEdges(Float(0.0) - c.v, std::string("-(") + c.name + ")");
+  }
+  // Products and sums of products landing on either side of 2^1024 and
+  // across the subnormal range.
+  std::mt19937_64 rng(77005);
+  auto near = [&rng](int e) {
+    const double m = static_cast<double>((rng() >> 11) | 1) * (rng() % 2 ? 1 : -1);
+    return std::ldexp(m, e - 53 + static_cast<int>(rng() % 5) - 2);
+  };
+  for (int i = 0; i < 2000; ++i) {
+    const int e = i % 2 == 0 ? 512 : -510 - static_cast<int>(rng() % 60);
+    Float v = Float(near(e)) * Float(near(e));
+    if (i % 3 == 0) v += Float(near(e)) * Float(near(e));
+    ExpectBoundsAtRangeEdges(v, "random " + std::to_string(i));
+  }
+}
+
 // ---------------------------------------------------------------- switch
 
 TEST(NewApproximateSwitch, BoundsOfOne) {

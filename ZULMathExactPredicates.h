@@ -14,6 +14,7 @@
 #include "numbers/ZULExpBigIntegerTS.h"
 #include "numbers/ZULExpFloatRingExtensionTS.h"
 #include "curves/ZULExpBoundingBox.h"
+#include "curves/ZULExpLazinessControl.h"
 #include "curves/ZULExpOrientation.h"
 #include "curves/ZULExpObject2D.h"
 #include "curves/ZULExpSegment2D.h"

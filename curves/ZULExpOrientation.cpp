@@ -3,9 +3,9 @@
 #include <type_traits>
 
 #include "curves/ZULExpLazyEvaluationInternal.h"
+#include "numbers/ZULExpDownwardIntervalInternal.h"
 #include "numbers/ZULExpFPConfigInternal.h"
-#include "numbers/ZULExpFPStatusInternal.h"
-#include "numbers/ZULExpIntervalEndsInternal.h"
+#include "numbers/ZULExpFenvInternal.h"
 
 // d = ax*by - ay*bx over T, from the four coordinate differences.
 //
@@ -24,36 +24,38 @@
 // discards the stage.
 namespace {
 
-// The interval instance, chained on end points: one rounding-mode check
-// (and, when the mode is not yet toward minus infinity, one switch) for the
-// seven operations instead of one per operator.  The end points are those
-// the operators give, bit for bit: the same formulas on the same operands.
-// The coordinates pass through barriers on both sides of the mode check,
-// so that no arithmetic starts before it; the result ends pass through one
-// before the sign is read.
+// The determinant over T, from the coordinates: one kernel for the three
+// cascade types.  Compound operators on the owned differences: over the
+// exact type the products and the difference then reuse the differences'
+// limbs.
+template <class T>
+T OrientationDeterminant(double x0, double y0, double x1, double y1, double x2, double y2) {
+  T ax = ZULExpDifference<T>(x1, x0);
+  T ay = ZULExpDifference<T>(y1, y0);
+  const T bx = ZULExpDifference<T>(x2, x0);
+  const T by = ZULExpDifference<T>(y2, y0);
+  ax *= by;  // ax * by
+  ay *= bx;  // ay * bx
+  ax -= ay;
+  return ax;
+}
+
+// The interval stage: the kernel over ZULExpDownwardInterval, with one
+// rounding-mode check (and, when the mode is not yet toward minus infinity,
+// one switch) for the seven operations instead of one per ZULExpInterval
+// operator.  The coordinates pass through barriers on both sides of the mode
+// check, so that no arithmetic starts before it; the result ends pass
+// through one before the sign is read.
 ZULExpSign_t IntervalOrientationSign(const ZULExpPoint2D& p0, const ZULExpPoint2D& p1,
                                      const ZULExpPoint2D& p2) {
   using zulexp_detail::FPBarrier;
   double c[6] = {p0.x, p0.y, p1.x, p1.y, p2.x, p2.y};
   for (double& v : c) FPBarrier(v);
-  if (zulexp_detail::GetRound() != FE_DOWNWARD) {
-    zulexp_detail::CountModeSwitch();
-    zulexp_detail::SetRound(FE_DOWNWARD);
-  }
+  zulexp_detail::EnterDownward();
   for (double& v : c) FPBarrier(v);
-  // Each difference is [a, a] - [b, b], as ZULExpDifference forms it.
-  double axl, axh, ayl, ayh, bxl, bxh, byl, byh;
-  zulexp_detail::IntervalDifferenceEnds(c[2], c[2], c[0], c[0], axl, axh);
-  zulexp_detail::IntervalDifferenceEnds(c[3], c[3], c[1], c[1], ayl, ayh);
-  zulexp_detail::IntervalDifferenceEnds(c[4], c[4], c[0], c[0], bxl, bxh);
-  zulexp_detail::IntervalDifferenceEnds(c[5], c[5], c[1], c[1], byl, byh);
-  double pl, ph, ql, qh, dl, dh;
-  zulexp_detail::IntervalProductEnds(axl, axh, byl, byh, pl, ph);  // ax * by
-  zulexp_detail::IntervalProductEnds(ayl, ayh, bxl, bxh, ql, qh);  // ay * bx
-  zulexp_detail::IntervalDifferenceEnds(pl, ph, ql, qh, dl, dh);
-  FPBarrier(dl);
-  FPBarrier(dh);
-  return ZULExpInterval(dl, dh).Sign();
+  ZULExpDownwardInterval d = OrientationDeterminant<ZULExpDownwardInterval>(c[0], c[1], c[2], c[3], c[4], c[5]);
+  d.FenceEnds();
+  return d.Sign();
 }
 
 }  // namespace
@@ -63,16 +65,7 @@ ZULExpSign_t ZULExpOrientationComputation::operator()() const {
   if constexpr (std::is_same_v<T, ZULExpInterval>) {
     return IntervalOrientationSign(p0_, p1_, p2_);
   } else {
-    // Compound operators on the owned differences: over the exact type the
-    // products and the difference then reuse the differences' limbs.
-    T ax = ZULExpDifference<T>(p1_.x, p0_.x);
-    T ay = ZULExpDifference<T>(p1_.y, p0_.y);
-    const T bx = ZULExpDifference<T>(p2_.x, p0_.x);
-    const T by = ZULExpDifference<T>(p2_.y, p0_.y);
-    ax *= by;  // ax * by
-    ay *= bx;  // ay * bx
-    ax -= ay;
-    return ax.Sign();
+    return OrientationDeterminant<T>(p0_.x, p0_.y, p1_.x, p1_.y, p2_.x, p2_.y).Sign();
   }
 }
 

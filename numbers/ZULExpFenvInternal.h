@@ -1,9 +1,11 @@
-// The floating-point environment calls of the library: the rounding-mode
-// read and switch, and the exception-flag clear and test of the cascades.
+// The floating-point environment of the library: the rounding-mode read and
+// the one rounding-mode writer, the exception-flag clear and test of the
+// cascades, and the compiler barriers that keep stage arithmetic on the
+// right side of those calls.
 //
-// On x86-64 with SSE2 doubles they are inline instruction sequences with
-// exactly the effect of the C library's calls, which cost several times
-// more than the arithmetic they guard:
+// On x86-64 with SSE2 doubles the environment calls are inline instruction
+// sequences with exactly the effect of the C library's calls, which cost
+// several times more than the arithmetic they guard:
 //  - the rounding mode lives twice, in the x87 control word (bits 10-11)
 //    and in MXCSR (bits 13-14); a switch writes both, a read takes the x87
 //    control word, as the C library does;
@@ -13,6 +15,14 @@
 //    is actually set (x87 arithmetic is rare: the library never uses it).
 // Elsewhere, or with ZULEXP_PORTABLE_FENV defined, they are the standard
 // <cfenv> functions.
+//
+// Barriers: g++ does not model the exception flags or the rounding mode as
+// data: it may move independent floating-point work across the flag calls
+// and the mode switch, even with -frounding-math.  The barriers are empty
+// asm statements with a memory clobber, ordered with respect to the asm
+// statements and calls above; the value passed through one must be computed
+// before it, and an object whose address is handed to one must be re-read
+// after it.
 #pragma once
 
 #include <cfenv>
@@ -23,6 +33,28 @@
 
 namespace zulexp_detail {
 
+// Forces `value` to be materialised here: everything it depends on is
+// computed before this point, and nothing after may assume its old value.
+template <class T>
+inline void FPBarrier(T& value) noexcept {
+  asm volatile("" : "+m"(value) : : "memory");
+}
+
+inline void FPBarrier(double& value) noexcept { asm volatile("" : "+x"(value) : : "memory"); }
+
+// Makes everything reachable from `object` escape to this point: loads from
+// it cannot be hoisted above the barrier.
+inline void FPEscape(const void* object) noexcept { asm volatile("" : : "r"(object) : "memory"); }
+
+// Counts one switch of the calling thread's rounding mode (read back by
+// RoundingModeSwitches).  Only the static test build of the library counts;
+// in the shipped library the count is compiled out of the switch.
+#if defined(ZULEXP_STATIC_FOR_TESTS)
+void CountModeSwitch() noexcept;
+#else
+inline void CountModeSwitch() noexcept {}
+#endif
+
 #if ZULEXP_INLINE_FENV
 static_assert(FE_TONEAREST == 0 && FE_DOWNWARD == 0x400 && FE_UPWARD == 0x800 && FE_TOWARDZERO == 0xc00,
               "x87 rounding-control encoding of the FE_* macros");
@@ -31,8 +63,7 @@ static_assert(FE_INVALID == 0x01 && FE_DIVBYZERO == 0x04 && FE_OVERFLOW == 0x08 
               "x87/SSE status-bit encoding of the FE_* macros");
 
 // The asm statements are volatile with a memory clobber: they stay ordered
-// with respect to each other, to calls, and to the barriers of
-// ZULExpFPStatusInternal.h.
+// with respect to each other, to calls, and to the barriers above.
 
 // The four status and control registers, one instruction each.
 inline unsigned short ReadX87Control() noexcept {
@@ -64,23 +95,34 @@ inline unsigned int WithSseRound(unsigned int csr, int mode) noexcept {
 
 inline int GetRound() noexcept { return ReadX87Control() & 0xc00; }
 
-// mode is one of the four FE_* rounding macros.
-inline void SetRound(int mode) noexcept {
-  WriteX87Control(WithX87Round(ReadX87Control(), mode));
-  WriteMxcsr(WithSseRound(ReadMxcsr(), mode));
+// The one place that writes the rounding mode: `mode` (one of the four FE_*
+// rounding macros) into both units' rounding fields, everything else of the
+// two control registers kept.  cw and csr are the x87 control word and
+// MXCSR as the caller has just read them; no floating-point instruction may
+// run between that read and this write, so that MXCSR's flags are the
+// current ones.
+inline void WriteRoundingMode(int mode, unsigned short cw, unsigned int csr) noexcept {
+  CountModeSwitch();
+  WriteMxcsr(WithSseRound(csr, mode));
+  WriteX87Control(WithX87Round(cw, mode));
 }
 
-// feclearexcept(FE_ALL_EXCEPT).  In MXCSR the FE_ALL_EXCEPT bits are
-// cleared and the denormal flag (0x02, outside FE_ALL_EXCEPT) kept, as the
-// C library does.  The C library also zeroes the whole x87 status word;
-// here fnclex clears the x87 exception flags (the denormal one included)
-// only when one is set, so every flag ends up as the C library leaves it
-// and the common case costs two reads and no write.
+// fesetround(mode) for the four FE_* rounding macros.
+inline void SetRound(int mode) noexcept { WriteRoundingMode(mode, ReadX87Control(), ReadMxcsr()); }
+
+// feclearexcept(FE_ALL_EXCEPT), the first step of the cascades' status
+// test.  In MXCSR the FE_ALL_EXCEPT bits are cleared and the denormal flag
+// (0x02, outside FE_ALL_EXCEPT) kept, as the C library does.  The C library
+// also zeroes the whole x87 status word; here fnclex clears the x87
+// exception flags (the denormal one included) only when one is set, so
+// every flag ends up as the C library leaves it and the common case costs
+// two reads and no write.
 // Also reports whether SSE arithmetic is IEEE: false when the calling
 // thread runs with flush-to-zero (MXCSR bit 15) or denormals-are-zero (bit
-// 6), under which the filters' error bounds do not hold (a subnormal operand
-// reads as zero without any flag).
-inline bool ClearAllExcept() noexcept {
+// 6), a setting the library never makes, under which the filters' error
+// bounds do not hold (a subnormal operand reads as zero without any flag):
+// a cascade then goes straight to the exact stage.
+inline bool ClearFPFlags() noexcept {
   const unsigned int csr = ReadMxcsr();
   const bool ieee = (csr & 0x8040u) == 0;
   if (csr & FE_ALL_EXCEPT) WriteMxcsr(csr & ~static_cast<unsigned int>(FE_ALL_EXCEPT));
@@ -93,15 +135,105 @@ inline int TestExcept(int excepts) noexcept {
   return static_cast<int>((ReadMxcsr() | ReadX87Status()) &
                           static_cast<unsigned int>(excepts & FE_ALL_EXCEPT));
 }
+
+// The second step of the status test as the lazy cascade takes it: the
+// status word after a stage, read once, both for the flag test
+// (OverUnderflowIn) and for the interval stage's mode switches
+// (IntervalStageRounding).  It is MXCSR alone: ClearFPFlags left the x87
+// exception flags clear, and a stage is SSE arithmetic only (the library
+// holds no x87 arithmetic instruction, a test checks its disassembly), so
+// the x87 status word cannot gain a flag during a stage and reading it
+// would tell nothing.
+inline unsigned int ReadStageStatus() noexcept { return ReadMxcsr(); }
 #else
 inline int GetRound() noexcept { return std::fegetround(); }
-inline void SetRound(int mode) noexcept { std::fesetround(mode); }
+// The one place that writes the rounding mode.
+inline void SetRound(int mode) noexcept {
+  CountModeSwitch();
+  std::fesetround(mode);
+}
 // Without access to MXCSR the subnormal modes cannot be seen: assumed off.
-inline bool ClearAllExcept() noexcept {
+inline bool ClearFPFlags() noexcept {
   std::feclearexcept(FE_ALL_EXCEPT);
   return true;
 }
 inline int TestExcept(int excepts) noexcept { return std::fetestexcept(excepts); }
+inline unsigned int ReadStageStatus() noexcept {
+  return static_cast<unsigned int>(std::fetestexcept(FE_ALL_EXCEPT));
+}
+#endif
+
+// Did the stage whose status word this is leave the range in which its
+// error bounds hold?
+inline bool OverUnderflowIn(unsigned int status) noexcept {
+  return (status & static_cast<unsigned int>(FE_UNDERFLOW | FE_OVERFLOW)) != 0;
+}
+
+// Rounding toward minus infinity for interval arithmetic that follows:
+// switched only when not already set (one read in the common case of a
+// stage already inside).  Never restores: the caller holds a guard.
+inline void EnterDownward() noexcept {
+  if (GetRound() != FE_DOWNWARD) SetRound(FE_DOWNWARD);
+}
+
+// The interval stage's rounding: toward minus infinity from construction,
+// the caller's mode again after Leave (or destruction, on every path out,
+// exceptions included).  The effect is that of a ZULExpRounding guard
+// around a stage whose first interval operator switches the mode: the saved
+// mode is the x87 one (as fegetround reports it), and each switch, when
+// needed, writes both units' rounding fields and nothing else.  The MXCSR
+// value just read by the status test is reused for the MXCSR writes instead
+// of being read again: between that read and the write no floating-point
+// instruction runs, so its flags are the current ones.
+class IntervalStageRounding {
+ public:
+  // status: ReadStageStatus(), read just now.
+  explicit IntervalStageRounding(unsigned int status) noexcept;
+  // status: ReadStageStatus() after the interval stage, read just now.
+  void Leave(unsigned int status) noexcept;
+  ~IntervalStageRounding() {
+    if (!left_) Leave(ReadStageStatus());
+  }
+
+  IntervalStageRounding(const IntervalStageRounding&) = delete;
+  IntervalStageRounding& operator=(const IntervalStageRounding&) = delete;
+
+ private:
+  int saved_;
+  bool switched_ = false;
+  bool left_ = false;
+};
+
+#if ZULEXP_INLINE_FENV
+inline IntervalStageRounding::IntervalStageRounding(unsigned int status) noexcept {
+  const unsigned short cw = ReadX87Control();
+  saved_ = cw & 0xc00;
+  if (saved_ != FE_DOWNWARD) {
+    WriteRoundingMode(FE_DOWNWARD, cw, status);
+    switched_ = true;
+  }
+}
+
+inline void IntervalStageRounding::Leave(unsigned int status) noexcept {
+  left_ = true;
+  if (!switched_) return;
+  WriteRoundingMode(saved_, ReadX87Control(), status);
+}
+#else
+inline IntervalStageRounding::IntervalStageRounding(unsigned int) noexcept : saved_(std::fegetround()) {
+  if (saved_ != FE_DOWNWARD) {
+    SetRound(FE_DOWNWARD);
+    switched_ = true;
+  }
+}
+
+inline void IntervalStageRounding::Leave(unsigned int) noexcept {
+  left_ = true;
+  // A mode fegetround cannot name (negative) is left as it is, as the
+  // guard does.
+  if (!switched_ || saved_ < 0) return;
+  SetRound(saved_);
+}
 #endif
 
 }  // namespace zulexp_detail

@@ -1,7 +1,6 @@
 #include "numbers/ZULExpInterval.h"
 
 #include "numbers/ZULExpFPConfigInternal.h"
-#include "numbers/ZULExpFPStatusInternal.h"
 #include "numbers/ZULExpFenvInternal.h"
 #include "numbers/ZULExpIntervalEndsInternal.h"
 #include "numbers/ZULExpRounding.h"
@@ -38,14 +37,6 @@ inline void ZULExpInterval::_LeaveDownward(double& lo, double& hi) {
   hi_ = hi;
 }
 
-namespace {
-
-// Under rounding toward minus infinity: x / y rounded down and rounded up.
-inline double DivDown(double x, double y) { return x / y; }
-inline double DivUp(double x, double y) { return -((-x) / y); }
-
-}  // namespace
-
 ZULExpInterval& ZULExpInterval::operator+=(const ZULExpInterval& other) {
   double a = lo_, b = hi_, c = other.lo_, d = other.hi_;
   _EnterDownward(a, b, c, d);
@@ -77,31 +68,7 @@ ZULExpInterval& ZULExpInterval::operator/=(const ZULExpInterval& other) {
   double a = lo_, b = hi_, c = other.lo_, d = other.hi_;
   _EnterDownward(a, b, c, d);
   double lo, hi;
-  if (c >= 0) {
-    if (a >= 0) {
-      lo = DivDown(a, d), hi = DivUp(b, c);
-    } else if (b <= 0) {
-      lo = DivDown(a, c), hi = DivUp(b, d);
-    } else {
-      lo = DivDown(a, c), hi = DivUp(b, c);
-    }
-  } else if (d <= 0) {
-    if (a >= 0) {
-      lo = DivDown(b, d), hi = DivUp(a, c);
-    } else if (b <= 0) {
-      lo = DivDown(b, c), hi = DivUp(a, d);
-    } else {
-      lo = DivDown(b, d), hi = DivUp(a, d);
-    }
-  } else {
-    // The divisor strictly contains zero: the whole line.  Computed as IEEE
-    // divisions so that the division-by-zero flag is raised as documented.
-    double one = 1.0, zero = 0.0;
-    zulexp_detail::FPBarrier(one);
-    zulexp_detail::FPBarrier(zero);
-    lo = -one / zero;
-    hi = -(-one / zero);
-  }
+  zulexp_detail::IntervalQuotientEnds(a, b, c, d, lo, hi);
   _LeaveDownward(lo, hi);
   return *this;
 }

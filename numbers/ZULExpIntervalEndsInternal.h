@@ -1,10 +1,12 @@
-// The end points of interval sums, differences and products, for code that
-// already runs under rounding toward minus infinity.  ZULExpInterval's
-// operators wrap them between their mode check and their fences; a
-// computation that chains several operations inside the library may check
-// the mode once, fence its inputs, and chain these directly: the ends are
-// the same bits as the operators' ones.
+// The end points of interval sums, differences, products and quotients, for
+// code that already runs under rounding toward minus infinity: the one
+// definition of interval arithmetic in the library.  ZULExpInterval's
+// operators wrap them between their mode check and their fences;
+// ZULExpDownwardInterval, the type of the cascades' interval stages, is them
+// alone (its stage checks the mode once and fences its inputs and result).
 #pragma once
+
+#include "numbers/ZULExpFenvInternal.h"
 
 namespace zulexp_detail {
 
@@ -60,6 +62,42 @@ inline void IntervalProductEnds(double a, double b, double c, double d, double& 
       lo = l1 < l2 ? l1 : l2;
       hi = u1 > u2 ? u1 : u2;
     }
+  }
+}
+
+// Under rounding toward minus infinity: x / y rounded down and rounded up.
+inline double DivDown(double x, double y) { return x / y; }
+inline double DivUp(double x, double y) { return -((-x) / y); }
+
+// [a, b] / [c, d], by the signs of the ends.  A divisor end that is exactly
+// zero follows IEEE arithmetic (the quotient may be infinite, or NaN for
+// 0/0).
+inline void IntervalQuotientEnds(double a, double b, double c, double d, double& lo, double& hi) {
+  if (c >= 0) {
+    if (a >= 0) {
+      lo = DivDown(a, d), hi = DivUp(b, c);
+    } else if (b <= 0) {
+      lo = DivDown(a, c), hi = DivUp(b, d);
+    } else {
+      lo = DivDown(a, c), hi = DivUp(b, c);
+    }
+  } else if (d <= 0) {
+    if (a >= 0) {
+      lo = DivDown(b, d), hi = DivUp(a, c);
+    } else if (b <= 0) {
+      lo = DivDown(b, c), hi = DivUp(a, d);
+    } else {
+      lo = DivDown(b, d), hi = DivUp(a, d);
+    }
+  } else {
+    // The divisor strictly contains zero: the whole line.  Computed as IEEE
+    // divisions (the operands fenced so that they are not folded) so that
+    // the division-by-zero flag is raised.
+    double one = 1.0, zero = 0.0;
+    FPBarrier(one);
+    FPBarrier(zero);
+    lo = -one / zero;
+    hi = -(-one / zero);
   }
 }
 

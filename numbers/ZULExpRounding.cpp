@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "numbers/ZULExpFPConfigInternal.h"
-#include "numbers/ZULExpFPStatusInternal.h"
 #include "numbers/ZULExpFenvInternal.h"
 #include "numbers/ZULExpSwitchesInternal.h"
 
@@ -49,19 +48,16 @@ ZULExpRounding::RoundingMode ZULExpRounding::_GetRoundingMode() {
 }
 namespace {
 thread_local bool tls_new_approximate = false;
+#if defined(ZULEXP_STATIC_FOR_TESTS)
 // Mode switches made by this thread, for tests of the guard's economy.
 thread_local unsigned long tls_mode_switches = 0;
-
-void SwitchMode(int mode) {
-  zulexp_detail::CountModeSwitch();
-  zulexp_detail::SetRound(mode);
-}
+#endif
 }  // namespace
 
-void ZULExpRounding::_SetMinusInfinityMode() { SwitchMode(FE_DOWNWARD); }
-void ZULExpRounding::_SetNearestMode() { SwitchMode(FE_TONEAREST); }
-void ZULExpRounding::_SetPlusInfinityMode() { SwitchMode(FE_UPWARD); }
-void ZULExpRounding::_SetTowardZeroMode() { SwitchMode(FE_TOWARDZERO); }
+void ZULExpRounding::_SetMinusInfinityMode() { zulexp_detail::SetRound(FE_DOWNWARD); }
+void ZULExpRounding::_SetNearestMode() { zulexp_detail::SetRound(FE_TONEAREST); }
+void ZULExpRounding::_SetPlusInfinityMode() { zulexp_detail::SetRound(FE_UPWARD); }
+void ZULExpRounding::_SetTowardZeroMode() { zulexp_detail::SetRound(FE_TOWARDZERO); }
 
 ZULExpEnableNewApproximate::ZULExpEnableNewApproximate() : ZULExpEnableNewApproximate(true) {}
 ZULExpEnableNewApproximate::ZULExpEnableNewApproximate(bool enable) : saved_(tls_new_approximate) {
@@ -73,8 +69,10 @@ namespace zulexp_detail {
 
 bool NewApproximateEnabled() noexcept { return tls_new_approximate; }
 
+#if defined(ZULEXP_STATIC_FOR_TESTS)
 unsigned long RoundingModeSwitches() noexcept { return tls_mode_switches; }
 void CountModeSwitch() noexcept { ++tls_mode_switches; }
+#endif
 
 bool ParseLowAccuracyValue(const char* value) noexcept {
   if (value == nullptr) return false;

@@ -8,7 +8,8 @@ bool NewApproximateEnabled() noexcept;
 
 // How many times the calling thread's rounding mode was switched by the
 // library (each switch is one write of the x87 control word and MXCSR, the
-// equivalent of one fesetround call).
+// equivalent of one fesetround call).  Counted, and defined, only in the
+// static test build of the library (ZULEXP_STATIC_FOR_TESTS).
 unsigned long RoundingModeSwitches() noexcept;
 
 // The process-wide low-accuracy conversion switch, read once from the

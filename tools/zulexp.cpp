@@ -6,13 +6,17 @@
 // p = (0.5 + i 2^-53, 0.5 + j 2^-53), 0 <= i, j < N (N = 256), against
 // q = (12, 12) and r = (24, 24).  Prints how many naive double signs are
 // wrong, how many the adaptive ZULExpShewchuk::orient2d gets wrong (none),
-// which cascade stage decided each point, and the time taken, and
+// how many points each cascade stage decided (the counters of the controlled
+// cascade), and the time taken, and
 // writes an SVG of the naive and the exact sign maps side by side.
 #include <ZULMathExactPredicates.h>
+
+#include "curves/ZULExpLazyEvaluationInternal.h"
 
 #include <cerrno>
 #include <cfenv>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,20 +40,13 @@ int NaiveOrientation(const ZULExpPoint2D& p0, const ZULExpPoint2D& p1, const ZUL
 
 enum Stage { kFilter = 0, kInterval = 1, kExact = 2 };
 
-// Runs the exported stages in turn, the way the cascade does, and reports
-// the first one that decides.
-Stage DecidingStage(const ZULExpPoint2D& p0, const ZULExpPoint2D& p1, const ZULExpPoint2D& p2) {
+// The orientation through the controlled cascade, all stages on: the sign,
+// and in control.comparisons one more decision for the stage that decided.
+int ControlledOrientation(const ZULExpPoint2D& p0, const ZULExpPoint2D& p1, const ZULExpPoint2D& p2,
+                          ZULExpLazinessControl& control) {
   ZULExpOrientationComputation c(p0, p1, p2);
-  std::feclearexcept(FE_ALL_EXCEPT);
-  ZULExpSign_t r = c.operator()<ZULExpDynamic>();
-  if (std::fetestexcept(FE_UNDERFLOW | FE_OVERFLOW)) return kExact;
-  if (r != ZULExpSIGNUNKNOWN) return kFilter;
-  {
-    ZULExpRounding guard;
-    r = c.operator()<ZULExpInterval>();
-  }
-  if (std::fetestexcept(FE_UNDERFLOW | FE_OVERFLOW) || r == ZULExpSIGNUNKNOWN) return kExact;
-  return kInterval;
+  zulexp_detail::LazyPlainStep<ZULExpOrientationComputation> step(c);
+  return ZULExpControlledLazyEvaluation(step, control, control.comparisons);
 }
 
 const char* Colour(int sign) { return sign > 0 ? "#d7301f" : sign < 0 ? "#2b8cbe" : "#f0f0f0"; }
@@ -113,12 +110,18 @@ int RunGrid(const Options& opt) {
   const auto t3 = Clock::now();
   long adaptive_wrong = 0;
   for (size_t k = 0; k < pts.size(); ++k) adaptive_wrong += adaptive[k] != exact[k];
-  long wrong = 0, stages[3] = {0, 0, 0}, signs[3] = {0, 0, 0};
+  long wrong = 0, signs[3] = {0, 0, 0}, controlled_wrong = 0;
+  ZULExpLazinessControl control;
   for (size_t k = 0; k < pts.size(); ++k) {
     wrong += naive[k] != exact[k];
-    ++stages[DecidingStage(pts[k], q, r)];
+    controlled_wrong += ControlledOrientation(pts[k], q, r, control) != exact[k];
     ++signs[exact[k] + 1];
   }
+  if (controlled_wrong != 0) {
+    std::fprintf(stderr, "zulexp: the controlled cascade disagrees on %ld points\n", controlled_wrong);
+    return 1;
+  }
+  const std::uint32_t* stages = control.comparisons;
   const double naive_ms = std::chrono::duration<double, std::milli>(t1 - t0).count();
   const double exact_ms = std::chrono::duration<double, std::milli>(t2 - t1).count();
   const double adaptive_ms = std::chrono::duration<double, std::milli>(t3 - t2).count();
@@ -127,8 +130,9 @@ int RunGrid(const Options& opt) {
   std::printf("exact signs: %ld left, %ld collinear, %ld right\n", signs[2], signs[1], signs[0]);
   std::printf("naive double signs wrong: %ld of %zu\n", wrong, pts.size());
   std::printf("ZULExpShewchuk::orient2d signs wrong: %ld of %zu\n", adaptive_wrong, pts.size());
-  std::printf("decided by stage: filter %ld, interval %ld, exact %ld\n", stages[kFilter], stages[kInterval],
-              stages[kExact]);
+  std::printf("decided by stage: filter %lu, interval %lu, exact %lu\n",
+              static_cast<unsigned long>(stages[kFilter]), static_cast<unsigned long>(stages[kInterval]),
+              static_cast<unsigned long>(stages[kExact]));
   std::printf("time: naive %.3f ms, ZULExpOrientation %.3f ms, ZULExpShewchuk::orient2d %.3f ms\n", naive_ms,
               exact_ms, adaptive_ms);
   if (!WriteSvg(opt.output, naive, exact, n, wrong)) {

@@ -4,9 +4,11 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "ZULMathExactPredicates.h"
+#include "curves/ZULExpLazyEvaluationInternal.h"
 #include "support/ExactOracle.h"
 #include "support/TestInputs.h"
 
@@ -37,6 +39,26 @@ ZULExpSign_t Orient(const Triple& t) {
 }
 
 enum Stage { kFilter, kInterval, kExact };
+
+// The controlled cascade over the orientation, with all stages on: its
+// answer, and the one stage its counter row says decided.
+ZULExpSign_t OrientControlled(const Triple& t, int& counted_stage, ZULExpLazinessControl& control) {
+  const ZULExpPoint2D p0(t.x0, t.y0), p1(t.x1, t.y1), p2(t.x2, t.y2);
+  ZULExpOrientationComputation c(p0, p1, p2);
+  zulexp_detail::LazyPlainStep<ZULExpOrientationComputation> step(c);
+  const std::uint32_t before[3] = {control.comparisons[0], control.comparisons[1], control.comparisons[2]};
+  const int r = ZULExpControlledLazyEvaluation(step, control, control.comparisons);
+  counted_stage = -1;
+  int moved = 0;
+  for (int k = 0; k < 3; ++k) {
+    if (control.comparisons[k] != before[k]) {
+      counted_stage = k;
+      moved += static_cast<int>(control.comparisons[k] - before[k]);
+    }
+  }
+  if (moved > 1) counted_stage = -2;
+  return static_cast<ZULExpSign_t>(r);
+}
 
 // Which stage of the cascade decides, found by running the stages in turn.
 Stage DecidingStage(const Triple& t) {
@@ -76,6 +98,17 @@ TEST(Orientation, DocumentedCasesAndDecidingStage) {
       EXPECT_EQ(Orient(c.t), c.sign) << c.name << " " << zulexp_test::RoundingModeName(mode);
       EXPECT_EQ(std::fegetround(), mode) << c.name;
       EXPECT_EQ(DecidingStage(c.t), c.stage) << c.name << " " << zulexp_test::RoundingModeName(mode);
+      ZULExpLazinessControl control;
+      int counted = -1;
+      EXPECT_EQ(OrientControlled(c.t, counted, control), c.sign) << c.name;
+      EXPECT_EQ(counted, c.stage) << c.name << " " << zulexp_test::RoundingModeName(mode) << ": counters";
+      EXPECT_EQ(std::fegetround(), mode) << c.name;
+      // With the exact stage off, what the filtered stages cannot decide
+      // stays undecided.
+      control.use_exact = false;
+      EXPECT_EQ(OrientControlled(c.t, counted, control), c.stage == kExact ? ZULExpSIGNUNKNOWN : c.sign)
+          << c.name << " " << zulexp_test::RoundingModeName(mode) << ": exact stage off";
+      EXPECT_EQ(counted, c.stage == kExact ? -1 : static_cast<int>(c.stage)) << c.name;
     }
     EXPECT_EQ(ExactOrientation(c.t.x0, c.t.y0, c.t.x1, c.t.y1, c.t.x2, c.t.y2), c.sign) << c.name;
   }
@@ -106,6 +139,7 @@ TEST(Orientation, AntisymmetricAndCyclic) {
 TEST(Orientation, DifferentialAgainstGmpInEveryRoundingMode) {
   const auto cases = zulexp_test::AdversarialOrientationCases(20261223u, 2000);
   long checked = 0, by_stage[3] = {0, 0, 0};
+  ZULExpLazinessControl control;
   for (const Triple& t : cases) {
     const int exact = ExactOrientation(t.x0, t.y0, t.x1, t.y1, t.x2, t.y2);
     for (int mode : zulexp_test::kRoundingModes) {
@@ -124,14 +158,19 @@ TEST(Orientation, DifferentialAgainstGmpInEveryRoundingMode) {
       }
       ASSERT_EQ(std::fegetround(), mode);
       ASSERT_EQ(RunStage<ZULExpFloatRingExtensionTS>(t, raised), exact) << "exact stage alone";
-      ++by_stage[DecidingStage(t)];
+      const Stage stage = DecidingStage(t);
+      ++by_stage[stage];
       ++checked;
+      int counted = -1;
+      ASSERT_EQ(OrientControlled(t, counted, control), exact) << "controlled form";
+      ASSERT_EQ(counted, static_cast<int>(stage)) << "the controlled form's counters agree with the stages run alone";
     }
   }
   std::printf("orientation differential cases: %ld (filter %ld, interval %ld, exact %ld)\n", checked,
               by_stage[0], by_stage[1], by_stage[2]);
   EXPECT_GT(by_stage[kInterval], 0);
   EXPECT_GT(by_stage[kExact], 0);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(control.comparisons[k], static_cast<std::uint32_t>(by_stage[k]));
 }
 
 TEST(Orientation, CallerFlagsAreClearedAndOverflowSeenAfterwards) {

@@ -104,7 +104,7 @@ TEST(InlineFenv, ClearLeavesTheSameStateAsFeclearexcept) {
       std::feclearexcept(FE_ALL_EXCEPT);
       const FPState standard = Capture();
       Prepare(mode, src);
-      zulexp_detail::ClearAllExcept();
+      zulexp_detail::ClearFPFlags();
       const FPState inl = Capture();
       EXPECT_TRUE(standard == inl) << src.name << " in " << zulexp_test::RoundingModeName(mode) << ": standard "
                                    << Show(standard) << ", inline " << Show(inl);

@@ -17,6 +17,7 @@
 #include "ZULMathExactPredicates.h"
 #include "numbers/ZULExpDownwardIntervalInternal.h"
 #include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 namespace {
 

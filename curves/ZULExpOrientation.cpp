@@ -40,30 +40,58 @@ T OrientationDeterminant(double x0, double y0, double x1, double y1, double x2, 
   return ax;
 }
 
-// The interval stage: the kernel over ZULExpDownwardInterval, with one
-// rounding-mode check (and, when the mode is not yet toward minus infinity,
-// one switch) for the seven operations instead of one per ZULExpInterval
-// operator.  The coordinates pass through barriers on both sides of the mode
-// check, so that no arithmetic starts before it; the result ends pass
+// The interval stage: the kernel over ZULExpDownwardInterval.  Run on its
+// own (kSetMode), it makes one rounding-mode check (and, when the mode is
+// not yet toward minus infinity, one switch) for the seven operations
+// instead of one per ZULExpInterval operator; inside the cascade the stage's
+// rounding has already set the mode and the kernel runs unprotected.  The
+// coordinates pass through barriers on both sides of the mode check (the
+// cascade's switch is an asm statement with a memory clobber before the
+// loads), so that no arithmetic starts before it; the result ends pass
 // through one before the sign is read.
+template <bool kSetMode>
 ZULExpSign_t IntervalOrientationSign(const ZULExpPoint2D& p0, const ZULExpPoint2D& p1,
                                      const ZULExpPoint2D& p2) {
   using zulexp_detail::FPBarrier;
   double c[6] = {p0.x, p0.y, p1.x, p1.y, p2.x, p2.y};
   for (double& v : c) FPBarrier(v);
-  zulexp_detail::EnterDownward();
-  for (double& v : c) FPBarrier(v);
+  if constexpr (kSetMode) {
+    zulexp_detail::EnterDownward();
+    for (double& v : c) FPBarrier(v);
+  }
   ZULExpDownwardInterval d = OrientationDeterminant<ZULExpDownwardInterval>(c[0], c[1], c[2], c[3], c[4], c[5]);
   d.FenceEnds();
   return d.Sign();
 }
+
+// The orientation as the cascade's step: the computation object's stages,
+// except that the interval level relies on the stage's rounding.
+class OrientationStep : public zulexp_detail::LazyPlainStep<ZULExpOrientationComputation> {
+ public:
+  OrientationStep(ZULExpOrientationComputation& computation, const ZULExpPoint2D& p0, const ZULExpPoint2D& p1,
+                  const ZULExpPoint2D& p2) noexcept
+      : LazyPlainStep(computation), p0_(p0), p1_(p1), p2_(p2) {}
+  template <class T>
+  int operator()() {
+    if constexpr (std::is_same_v<T, ZULExpInterval>) {
+      return IntervalOrientationSign<false>(p0_, p1_, p2_);
+    } else {
+      return LazyPlainStep::template operator()<T>();
+    }
+  }
+
+ private:
+  const ZULExpPoint2D& p0_;
+  const ZULExpPoint2D& p1_;
+  const ZULExpPoint2D& p2_;
+};
 
 }  // namespace
 
 template <class T>
 ZULExpSign_t ZULExpOrientationComputation::operator()() const {
   if constexpr (std::is_same_v<T, ZULExpInterval>) {
-    return IntervalOrientationSign(p0_, p1_, p2_);
+    return IntervalOrientationSign<true>(p0_, p1_, p2_);
   } else {
     return OrientationDeterminant<T>(p0_.x, p0_.y, p1_.x, p1_.y, p2_.x, p2_.y).Sign();
   }
@@ -75,5 +103,6 @@ template ZULEXP_API ZULExpSign_t ZULExpOrientationComputation::operator()<ZULExp
 
 ZULExpSign_t ZULExpOrientation(const ZULExpPoint2D& p0, const ZULExpPoint2D& p1, const ZULExpPoint2D& p2) {
   ZULExpOrientationComputation computation(p0, p1, p2);
-  return ZULExpLazyEvaluation(computation);
+  OrientationStep step(computation, p0, p1, p2);
+  return static_cast<ZULExpSign_t>(zulexp_detail::RunLazyCascade(step, zulexp_detail::LazyAllStages{}));
 }

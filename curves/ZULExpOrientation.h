@@ -14,7 +14,9 @@
 //
 // Floating-point environment: the caller's exception flags are cleared and
 // the stages' flags left set; the caller's rounding mode is the same on
-// return as on entry (any of the four modes).  Allocation happens only when
+// return as on entry (any of the four modes; on x86-64 each of the two
+// rounding fields, x87 and MXCSR, gets its own mode back, even when the
+// caller set them apart).  Allocation happens only when
 // the exact stage runs.  Thread-safe: no shared state.
 #pragma once
 

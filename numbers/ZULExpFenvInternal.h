@@ -1,14 +1,17 @@
-// The floating-point environment of the library: the rounding-mode read and
-// the one rounding-mode writer, the exception-flag clear and test of the
+// The floating-point environment of the library: the rounding-mode reads
+// and the one rounding-mode writer, the exception-flag clear and test of the
 // cascades, and the compiler barriers that keep stage arithmetic on the
 // right side of those calls.
 //
 // On x86-64 with SSE2 doubles the environment calls are inline instruction
-// sequences with exactly the effect of the C library's calls, which cost
-// several times more than the arithmetic they guard:
+// sequences, which cost several times less than the C library's calls:
 //  - the rounding mode lives twice, in the x87 control word (bits 10-11)
-//    and in MXCSR (bits 13-14); a switch writes both, a read takes the x87
-//    control word, as the C library does;
+//    and in MXCSR (bits 13-14), and a caller may set one alone (SIMD code
+//    and _MM_SET_ROUNDING_MODE set MXCSR only).  The library's arithmetic is
+//    SSE, so every decision to switch to rounding toward minus infinity is
+//    taken on MXCSR's field; a switch into the interval mode writes both
+//    fields, and a restore gives each field back its own saved mode.
+//    GetRound reads the x87 field, as fegetround does;
 //  - the exception flags live in the x87 status word and in MXCSR (bits
 //    0-5, the same bit per flag as the FE_* macros); a test reads both, a
 //    clear rewrites MXCSR and clears the x87 flags with fnclex only when one
@@ -93,22 +96,28 @@ inline unsigned int WithSseRound(unsigned int csr, int mode) noexcept {
   return (csr & ~0x6000u) | (static_cast<unsigned int>(mode) << 3);
 }
 
-inline int GetRound() noexcept { return ReadX87Control() & 0xc00; }
+inline int X87RoundIn(unsigned short cw) noexcept { return cw & 0xc00; }
+inline int SseRoundIn(unsigned int csr) noexcept { return static_cast<int>((csr >> 3) & 0xc00); }
 
-// The one place that writes the rounding mode: `mode` (one of the four FE_*
-// rounding macros) into both units' rounding fields, everything else of the
-// two control registers kept.  cw and csr are the x87 control word and
-// MXCSR as the caller has just read them; no floating-point instruction may
-// run between that read and this write, so that MXCSR's flags are the
-// current ones.
-inline void WriteRoundingMode(int mode, unsigned short cw, unsigned int csr) noexcept {
+// The x87 field's mode, as fegetround reports it.
+inline int GetRound() noexcept { return X87RoundIn(ReadX87Control()); }
+// The mode of the unit that does the library's arithmetic (MXCSR).
+inline int GetSseRound() noexcept { return SseRoundIn(ReadMxcsr()); }
+
+// The one place that writes the rounding mode: x87_mode into the x87
+// control word's field and sse_mode into MXCSR's (FE_* rounding macros),
+// everything else of the two control registers kept.  cw and csr are the
+// x87 control word and MXCSR as the caller has just read them; no
+// floating-point instruction may run between that read and this write, so
+// that MXCSR's flags are the current ones.
+inline void WriteRoundingModes(int x87_mode, unsigned short cw, int sse_mode, unsigned int csr) noexcept {
   CountModeSwitch();
-  WriteMxcsr(WithSseRound(csr, mode));
-  WriteX87Control(WithX87Round(cw, mode));
+  WriteMxcsr(WithSseRound(csr, sse_mode));
+  WriteX87Control(WithX87Round(cw, x87_mode));
 }
 
-// fesetround(mode) for the four FE_* rounding macros.
-inline void SetRound(int mode) noexcept { WriteRoundingMode(mode, ReadX87Control(), ReadMxcsr()); }
+// fesetround(mode) for the four FE_* rounding macros: both fields.
+inline void SetRound(int mode) noexcept { WriteRoundingModes(mode, ReadX87Control(), mode, ReadMxcsr()); }
 
 // feclearexcept(FE_ALL_EXCEPT), the first step of the cascades' status
 // test.  In MXCSR the FE_ALL_EXCEPT bits are cleared and the denormal flag
@@ -147,6 +156,7 @@ inline int TestExcept(int excepts) noexcept {
 inline unsigned int ReadStageStatus() noexcept { return ReadMxcsr(); }
 #else
 inline int GetRound() noexcept { return std::fegetround(); }
+inline int GetSseRound() noexcept { return std::fegetround(); }
 // The one place that writes the rounding mode.
 inline void SetRound(int mode) noexcept {
   CountModeSwitch();
@@ -170,21 +180,31 @@ inline bool OverUnderflowIn(unsigned int status) noexcept {
 }
 
 // Rounding toward minus infinity for interval arithmetic that follows:
-// switched only when not already set (one read in the common case of a
-// stage already inside).  Never restores: the caller holds a guard.
+// switched (both fields) only when MXCSR does not already say so, which
+// costs one read in the common case of a stage already inside.  Never
+// restores: the caller holds a guard.
+#if ZULEXP_INLINE_FENV
+inline void EnterDownward() noexcept {
+  const unsigned int csr = ReadMxcsr();
+  if (SseRoundIn(csr) != FE_DOWNWARD) WriteRoundingModes(FE_DOWNWARD, ReadX87Control(), FE_DOWNWARD, csr);
+}
+#else
 inline void EnterDownward() noexcept {
   if (GetRound() != FE_DOWNWARD) SetRound(FE_DOWNWARD);
 }
+#endif
 
 // The interval stage's rounding: toward minus infinity from construction,
-// the caller's mode again after Leave (or destruction, on every path out,
+// the caller's modes again after Leave (or destruction, on every path out,
 // exceptions included).  The effect is that of a ZULExpRounding guard
-// around a stage whose first interval operator switches the mode: the saved
-// mode is the x87 one (as fegetround reports it), and each switch, when
-// needed, writes both units' rounding fields and nothing else.  The MXCSR
-// value just read by the status test is reused for the MXCSR writes instead
-// of being read again: between that read and the write no floating-point
-// instruction runs, so its flags are the current ones.
+// around a stage whose first interval operator switches the mode.  The
+// decision is MXCSR's: when its field already says downward nothing is
+// written (whatever the x87 field says: no x87 arithmetic runs), otherwise
+// both fields are switched to downward, each field's own mode saved, and
+// Leave gives each field back its own mode.  The MXCSR value just read by
+// the status test is reused, for the decision and for the MXCSR writes,
+// instead of being read again: between that read and the write no
+// floating-point instruction runs, so its flags are the current ones.
 class IntervalStageRounding {
  public:
   // status: ReadStageStatus(), read just now.
@@ -199,17 +219,19 @@ class IntervalStageRounding {
   IntervalStageRounding& operator=(const IntervalStageRounding&) = delete;
 
  private:
-  int saved_;
+  int saved_;      // the mode to give back (MXCSR's with the inline sequences)
+  int saved_x87_;  // the x87 field's mode to give back (inline sequences)
   bool switched_ = false;
   bool left_ = false;
 };
 
 #if ZULEXP_INLINE_FENV
-inline IntervalStageRounding::IntervalStageRounding(unsigned int status) noexcept {
-  const unsigned short cw = ReadX87Control();
-  saved_ = cw & 0xc00;
+inline IntervalStageRounding::IntervalStageRounding(unsigned int status) noexcept
+    : saved_(SseRoundIn(status)), saved_x87_(0) {
   if (saved_ != FE_DOWNWARD) {
-    WriteRoundingMode(FE_DOWNWARD, cw, status);
+    const unsigned short cw = ReadX87Control();
+    saved_x87_ = X87RoundIn(cw);
+    WriteRoundingModes(FE_DOWNWARD, cw, FE_DOWNWARD, status);
     switched_ = true;
   }
 }
@@ -217,10 +239,11 @@ inline IntervalStageRounding::IntervalStageRounding(unsigned int status) noexcep
 inline void IntervalStageRounding::Leave(unsigned int status) noexcept {
   left_ = true;
   if (!switched_) return;
-  WriteRoundingMode(saved_, ReadX87Control(), status);
+  WriteRoundingModes(saved_x87_, ReadX87Control(), saved_, status);
 }
 #else
-inline IntervalStageRounding::IntervalStageRounding(unsigned int) noexcept : saved_(std::fegetround()) {
+inline IntervalStageRounding::IntervalStageRounding(unsigned int) noexcept
+    : saved_(std::fegetround()), saved_x87_(saved_) {
   if (saved_ != FE_DOWNWARD) {
     SetRound(FE_DOWNWARD);
     switched_ = true;

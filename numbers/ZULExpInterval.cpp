@@ -21,8 +21,9 @@ inline void ZULExpInterval::_EnterDownward(double& a, double& b, double& c, doub
   zulexp_detail::FPBarrier(c);
   zulexp_detail::FPBarrier(d);
   // The inline read is _GetRoundingMode() without the call: the mode is
-  // MinusInfinityMode exactly when the reported mode is FE_DOWNWARD.
-  if (zulexp_detail::GetRound() != FE_DOWNWARD) ZULExpRounding::_SetMinusInfinityMode();
+  // MinusInfinityMode exactly when MXCSR's field (the unit of the
+  // arithmetic) says FE_DOWNWARD.
+  if (zulexp_detail::GetSseRound() != FE_DOWNWARD) ZULExpRounding::_SetMinusInfinityMode();
   zulexp_detail::FPBarrier(a);
   zulexp_detail::FPBarrier(b);
   zulexp_detail::FPBarrier(c);

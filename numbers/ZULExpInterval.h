@@ -3,8 +3,9 @@
 // cascade.
 //
 // All arithmetic runs under rounding toward minus infinity, which each
-// arithmetic operator sets itself if it is not already set (and never
-// restores: run interval arithmetic inside a ZULExpRounding guard).  Lower
+// arithmetic operator sets itself if it is not already set (on x86-64: if
+// MXCSR, the unit of the arithmetic, does not already say so) and never
+// restores: run interval arithmetic inside a ZULExpRounding guard.  Lower
 // ends are rounded down directly; an upper end is obtained by negation,
 // x (op) y rounded up = -((-x) (op') y) rounded down, so one mode serves both
 // ends and the mode never switches inside a stage.

@@ -8,11 +8,45 @@
 #include "numbers/ZULExpFenvInternal.h"
 #include "numbers/ZULExpSwitchesInternal.h"
 
-ZULExpRounding::ZULExpRounding() : saved_mode_(_GetRoundingMode()) {}
+namespace {
+
+ZULExpRounding::RoundingMode ModeOf(int fe_mode) {
+  switch (fe_mode) {
+    case FE_TONEAREST: return ZULExpRounding::NearestMode;
+    case FE_TOWARDZERO: return ZULExpRounding::TowardZeroMode;
+    case FE_DOWNWARD: return ZULExpRounding::MinusInfinityMode;
+    case FE_UPWARD: return ZULExpRounding::PlusInfinityMode;
+    default: return ZULExpRounding::OtherMode;
+  }
+}
+
+}  // namespace
+
+#if ZULEXP_INLINE_FENV
+ZULExpRounding::ZULExpRounding()
+    : saved_mode_(_GetRoundingMode()), saved_x87_mode_(ModeOf(zulexp_detail::GetRound())) {}
+#else
+ZULExpRounding::ZULExpRounding() : saved_mode_(_GetRoundingMode()), saved_x87_mode_(saved_mode_) {}
+#endif
 ZULExpRounding::ZULExpRounding(const ZULExpRounding& other) = default;
 ZULExpRounding& ZULExpRounding::operator=(const ZULExpRounding& other) = default;
 ZULExpRounding::~ZULExpRounding() { ResetOriginalMode(); }
 
+#if ZULEXP_INLINE_FENV
+// Each field gets its own saved mode back, in one write of both control
+// registers, made only when one of them differs.  (Every value of a 2-bit
+// field is one of the four modes, so OtherMode is never saved here.)
+void ZULExpRounding::ResetOriginalMode() {
+  static constexpr int kFe[4] = {FE_TONEAREST, FE_TOWARDZERO, FE_DOWNWARD, FE_UPWARD};
+  const unsigned short cw = zulexp_detail::ReadX87Control();
+  const unsigned int csr = zulexp_detail::ReadMxcsr();
+  const int sse_now = zulexp_detail::SseRoundIn(csr), x87_now = zulexp_detail::X87RoundIn(cw);
+  const int sse = saved_mode_ == OtherMode ? sse_now : kFe[saved_mode_];
+  const int x87 = saved_x87_mode_ == OtherMode ? x87_now : kFe[saved_x87_mode_];
+  if (sse == sse_now && x87 == x87_now) return;
+  zulexp_detail::WriteRoundingModes(x87, cw, sse, csr);
+}
+#else
 void ZULExpRounding::ResetOriginalMode() {
   if (_GetRoundingMode() == saved_mode_) return;
   switch (saved_mode_) {
@@ -23,6 +57,7 @@ void ZULExpRounding::ResetOriginalMode() {
     case OtherMode: break;
   }
 }
+#endif
 
 void ZULExpRounding::SetMinusInfinityMode() {
   if (_GetRoundingMode() != MinusInfinityMode) _SetMinusInfinityMode();
@@ -37,15 +72,7 @@ void ZULExpRounding::SetTowardZeroMode() {
   if (_GetRoundingMode() != TowardZeroMode) _SetTowardZeroMode();
 }
 
-ZULExpRounding::RoundingMode ZULExpRounding::_GetRoundingMode() {
-  switch (zulexp_detail::GetRound()) {
-    case FE_TONEAREST: return NearestMode;
-    case FE_TOWARDZERO: return TowardZeroMode;
-    case FE_DOWNWARD: return MinusInfinityMode;
-    case FE_UPWARD: return PlusInfinityMode;
-    default: return OtherMode;
-  }
-}
+ZULExpRounding::RoundingMode ZULExpRounding::_GetRoundingMode() { return ModeOf(zulexp_detail::GetSseRound()); }
 namespace {
 thread_local bool tls_new_approximate = false;
 #if defined(ZULEXP_STATIC_FOR_TESTS)

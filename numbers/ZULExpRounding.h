@@ -4,9 +4,17 @@
 // puts it back when it is destroyed, on every path out of the block,
 // exceptions included.  Guards nest: each one restores the mode that was
 // current when it was made.  A guard must be destroyed in the thread that
-// made it.  The library makes one around the interval stage of each lazy
-// cascade; the public static setters are for callers and the library never
-// calls them.
+// made it.  The library makes the equivalent of one around the interval
+// stage of each lazy cascade; the public static setters are for callers and
+// the library never calls them.
+//
+// On x86-64 the mode lives in two fields, the x87 control word and MXCSR,
+// which a caller may have set apart (SIMD code and _MM_SET_ROUNDING_MODE
+// set MXCSR alone).  The guard saves each field's mode and gives each field
+// back its own; the mode it reads and compares (_GetRoundingMode, the
+// setters' test) is MXCSR's, the unit of the library's double arithmetic.
+// A setter that switches writes both fields.  Elsewhere the one mode is the
+// one fegetround reports.
 #pragma once
 
 #include <cstdint>
@@ -25,18 +33,19 @@ class ZULEXP_API ZULExpRounding {
     OtherMode = 4,          // any other value fegetround reports
   };
 
-  // Saves the current mode; changes nothing.
+  // Saves the current mode of each field; changes nothing.
   ZULExpRounding();
   ZULExpRounding(const ZULExpRounding& other);
   ZULExpRounding& operator=(const ZULExpRounding& other);
   // Restores the saved mode (ResetOriginalMode).
   virtual ~ZULExpRounding();
 
-  // Puts the saved mode back, with one fesetround call only if the current
+  // Puts each field's saved mode back, with one switch only if a current
   // mode differs.  A saved OtherMode leaves the mode as it is.
   void ResetOriginalMode();
 
-  // Each setter reads the mode first and calls fesetround only if it differs.
+  // Each setter reads the mode first and switches (both fields) only if it
+  // differs.
   static void SetMinusInfinityMode();
   static void SetNearestMode();
   static void SetPlusInfinityMode();
@@ -51,7 +60,8 @@ class ZULEXP_API ZULExpRounding {
   static void _SetPlusInfinityMode();
   static void _SetTowardZeroMode();
 
-  RoundingMode saved_mode_;
+  RoundingMode saved_mode_;      // MXCSR's mode (the only mode off x86-64)
+  RoundingMode saved_x87_mode_;  // the x87 control word's mode
 };
 
 // Scoped switch of the calling thread's new-approximation flag (false at the

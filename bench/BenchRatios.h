@@ -3,12 +3,19 @@
 // Baselines are named by prefix: a benchmark "Foo/random" is compared with
 // the baseline registered for "Foo", e.g. Ratio("ZULExpOrientation", "Naive")
 // compares "ZULExpOrientation/random" with "Naive/random".
+//
+// FreshPasses feeds a benchmark inputs in an order its branch predictor has
+// not seen before.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <map>
+#include <numeric>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +55,49 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::vector<std::pair<std::string, std::string>> pairs_;
   std::map<std::string, double> times_;
+};
+
+// Fresh data.  A short input set visited in the same order pass after pass
+// lets the branch predictor learn its outcomes, which flatters branchy code
+// (a data-dependent branch that is predicted costs nothing) against
+// branch-free code.  FreshPasses visits every group of `group` consecutive
+// items of `src` once per pass, in an order drawn anew before each pass: the
+// groups are copied in that order into a pass buffer with the timing paused,
+// so the timed loop reads the buffer sequentially, as the fixed-order
+// benchmarks read their sets, and no outcome repeats the history of the pass
+// before.  Every benchmark draws the same sequence of orders from one seed,
+// so that the library and its peers see the same inputs in the same order.
+template <class T>
+class FreshPasses {
+ public:
+  FreshPasses(const std::vector<T>& src, size_t group)
+      : src_(src), group_(group), count_(src.size() / group), order_(count_), pass_(src), next_(count_) {
+    std::iota(order_.begin(), order_.end(), uint32_t{0});
+  }
+
+  // The next group; starts a new pass (timing paused) when this one is used up.
+  const T* Next(benchmark::State& state) {
+    if (next_ == count_) [[unlikely]] NewPass(state);
+    return pass_.data() + next_++ * group_;
+  }
+
+ private:
+  void NewPass(benchmark::State& state) {
+    state.PauseTiming();
+    std::shuffle(order_.begin(), order_.end(), rng_);
+    for (size_t i = 0; i < count_; ++i)
+      std::copy_n(src_.begin() + static_cast<std::ptrdiff_t>(order_[i] * group_), group_,
+                  pass_.begin() + static_cast<std::ptrdiff_t>(i * group_));
+    next_ = 0;
+    state.ResumeTiming();
+  }
+
+  const std::vector<T>& src_;
+  const size_t group_, count_;
+  std::vector<uint32_t> order_;
+  std::vector<T> pass_;
+  size_t next_;
+  std::mt19937_64 rng_{0x5eedf00d};
 };
 
 // Runs the registered benchmarks with a RatioReporter configured by `setup`.

@@ -1,8 +1,18 @@
-// ZULExpFPExpansion sums, products, Inverse(2) and SquareRoot(2) on two- and
-// four-component operands, beside the double-double and quad-double numbers
-// of the QD library in the same run (with -DZULEXP_BENCH_PEERS=ON and
-// libqd-dev installed).  Compare the times of rows with the same operation
-// and size: the ratios are what matters on a shared machine.
+// ZULExpFPExpansion sums and products on operands of 2, 4, 8 and 16
+// components and Inverse(2) and SquareRoot(2) on 1, 2 and 4, beside
+//   ZULExpShewchuk_compose  the same exact sum or product from the library's
+//       expansion routines on stack arrays: a sum is
+//       fast_expansion_sum_zeroelim then compress; a product e * f is
+//       scale_expansion_zeroelim of e by each component of f, the partial
+//       products added one after the other by fast_expansion_sum_zeroelim,
+//       then compress;
+//   dd_real, qd_real  the double-double and quad-double numbers of the QD
+//       library (with -DZULEXP_BENCH_PEERS=ON and libqd-dev installed), on
+//       two and four components; they round every result to their fixed
+//       length, so they are there for information, not as the same contract.
+// Compare the times of rows with the same operation and size: the ratios are
+// what matters on a shared machine.  The program prints the ratios of
+// ZULExpFPExpansion to ZULExpShewchuk_compose of the same run at the end.
 //
 // Operands are full-precision expansions (each tail component a random
 // fraction of half an ulp of the one before), the same values for every
@@ -11,14 +21,20 @@
 // four), a product twice as many (four in the object for two, eight in a
 // heap block for four); the QD types round every result to their fixed
 // length.  Inverse and SquareRoot run on operands of 1, 2 and 4 components.
+// The leading component is in [1, 2), times 2^E for 16 components (see
+// Operands) so that no term of a product underflows.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <random>
+#include <utility>
 #include <vector>
 
+#include "BenchRatios.h"
 #include "predicates/ZULExpFPExpansion.h"
+#include "predicates/ZULExpShewchuk.h"
 
 #if ZULEXP_HAVE_QD
 #include <qd/dd_real.h>
@@ -28,13 +44,20 @@
 namespace {
 
 constexpr int kNbOperands = 1024;  // power of two: index wraps with a mask
+constexpr int kMaxComponents = 16;
+using Components = std::array<double, kMaxComponents>;
 
-// kNbOperands positive values of n renormalized components, leading
-// component in [1, 2).
-std::vector<std::array<double, 4>> Operands(int n, uint64_t seed) {
+// kNbOperands positive values of n renormalized components, most significant
+// first, leading component in [1, 2) 2^E.  Component i is below 2^(E - 53 i),
+// so the least term of a product, component n-1 of one operand times
+// component n-1 of the other, is about 2^(2E - 106 (n - 1)), and its rounding
+// error 2^-53 of that: E = max(0, 53 (n - 1) - 450) keeps both above 2^-1000
+// (E = 345 for 16 components, 0 up to 9).
+std::vector<Components> Operands(int n, uint64_t seed) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> unit(1, 2), fraction(-0.5, 0.5);
-  std::vector<std::array<double, 4>> out;
+  const int exponent = std::max(0, 53 * (n - 1) - 450);
+  std::vector<Components> out;
   while (static_cast<int>(out.size()) < kNbOperands) {
     ZULExpFPExpansion e(unit(rng));
     double scale = std::ldexp(1.0, -52);
@@ -42,15 +65,17 @@ std::vector<std::array<double, 4>> Operands(int n, uint64_t seed) {
       e += ZULExpFPExpansion(fraction(rng) * scale);
       scale = std::ldexp(scale, -53);
     }
-    if (e.NbComponents() != n) continue;
-    std::array<double, 4> c{};
-    for (int i = 0; i < n; ++i) c[i] = e.Component(i);
+    // n components, none zero (so that no partial product or sum of the
+    // composition below is empty).
+    if (e.NbComponents() != n || e.Component(n - 1) == 0) continue;
+    Components c{};
+    for (int i = 0; i < n; ++i) c[i] = std::ldexp(e.Component(i), exponent);
     out.push_back(c);
   }
   return out;
 }
 
-ZULExpFPExpansion ToExpansion(const std::array<double, 4>& c, int n) {
+ZULExpFPExpansion ToExpansion(const Components& c, int n) {
   ZULExpFPExpansion e(c[0]);
   for (int i = 1; i < n; ++i) e += ZULExpFPExpansion(c[i]);
   return e;
@@ -88,10 +113,53 @@ void BM_ZULExpFPExpansion(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_ZULExpFPExpansion<kSum>)->Name("Sum/ZULExpFPExpansion")->Arg(2)->Arg(4);
-BENCHMARK(BM_ZULExpFPExpansion<kProduct>)->Name("Product/ZULExpFPExpansion")->Arg(2)->Arg(4);
+BENCHMARK(BM_ZULExpFPExpansion<kSum>)->Name("Sum/ZULExpFPExpansion")->Arg(2)->Arg(4)->Arg(8)->Arg(16);
+BENCHMARK(BM_ZULExpFPExpansion<kProduct>)->Name("Product/ZULExpFPExpansion")->Arg(2)->Arg(4)->Arg(8)->Arg(16);
 BENCHMARK(BM_ZULExpFPExpansion<kInverse2>)->Name("Inverse/ZULExpFPExpansion_q2")->Arg(1)->Arg(2)->Arg(4);
 BENCHMARK(BM_ZULExpFPExpansion<kSquareRoot2>)->Name("SquareRoot/ZULExpFPExpansion_q2")->Arg(1)->Arg(2)->Arg(4);
+
+// The same operands, least significant component first as the expansion
+// routines of ZULExpShewchuk take them.
+std::vector<Components> Ascending(int n, uint64_t seed) {
+  std::vector<Components> out = Operands(n, seed);
+  for (Components& c : out) std::reverse(c.begin(), c.begin() + n);
+  return out;
+}
+
+template <Op op>
+void BM_Compose(benchmark::State& state) {
+  using S = ZULExpShewchuk;
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<Components> a = Ascending(n, 1), b = Ascending(n, 2);
+  // Room for a product: the partial sums reach n scaled expansions of 2 n
+  // components each.
+  double buf0[2 * kMaxComponents * kMaxComponents], buf1[2 * kMaxComponents * kMaxComponents];
+  double partial[2 * kMaxComponents];
+  unsigned i = 0;
+  for (auto _ : state) {
+    const double* x = a[i].data();
+    const double* y = b[i].data();
+    i = (i + 1) & (kNbOperands - 1);
+    double* h = buf0;
+    int len;
+    if constexpr (op == kSum) {
+      len = S::fast_expansion_sum_zeroelim(n, x, n, y, h);
+    } else {
+      double* t = buf1;
+      len = S::scale_expansion_zeroelim(n, x, y[0], h);
+      for (int j = 1; j < n; ++j) {
+        const int plen = S::scale_expansion_zeroelim(n, x, y[j], partial);
+        len = S::fast_expansion_sum_zeroelim(len, h, plen, partial, t);
+        std::swap(h, t);
+      }
+    }
+    len = S::compress(len, h, h);
+    benchmark::DoNotOptimize(len);
+    benchmark::DoNotOptimize(h[0]);
+  }
+}
+BENCHMARK(BM_Compose<kSum>)->Name("Sum/ZULExpShewchuk_compose")->Arg(2)->Arg(4)->Arg(8)->Arg(16);
+BENCHMARK(BM_Compose<kProduct>)->Name("Product/ZULExpShewchuk_compose")->Arg(2)->Arg(4)->Arg(8)->Arg(16);
 
 #if ZULEXP_HAVE_QD
 
@@ -144,4 +212,9 @@ BENCHMARK(BM_Peer<qd_real, kSquareRoot2>)->Name("SquareRoot/qd_real/4");
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return zulexp_bench::RunWithRatios(argc, argv, [](zulexp_bench::RatioReporter& r) {
+    r.AddRatio("Sum/ZULExpFPExpansion", "Sum/ZULExpShewchuk_compose");
+    r.AddRatio("Product/ZULExpFPExpansion", "Product/ZULExpShewchuk_compose");
+  });
+}

@@ -6,7 +6,12 @@
 //                and decide;
 //   ulp_off      points one or two ulps off a line: mostly exact stage;
 //   grid         (0.5 + i 2^-53, 0.5 + j 2^-53) against (12, 12), (24, 24);
-//   collinear    exactly collinear points with inexact differences.
+//   collinear    exactly collinear points with inexact differences;
+//   random_fresh uniform points as in random, kFreshCount triples visited in
+//                a new order every pass (FreshPasses): the branch predictor
+//                cannot learn the filter's data-dependent branches, as it can
+//                on the kCount triples of random visited in the same order
+//                pass after pass.
 // Names are orientation/<implementation>/<input>; bench/report divides each
 // time by orientation/naive/<input> of the same run.
 #include <ZULMathExactPredicates.h>
@@ -33,15 +38,19 @@ struct Triple {
 };
 
 constexpr size_t kCount = 4096;  // a power of two
+constexpr size_t kFreshCount = size_t{1} << 14;
+constexpr int kFresh = 5;  // the family visited by FreshPasses
 
 std::vector<Triple> Make(int family) {
   std::mt19937_64 rng(42 + family);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
   std::vector<Triple> v;
-  v.reserve(kCount);
-  while (v.size() < kCount) {
+  const size_t count = family == kFresh ? kFreshCount : kCount;
+  v.reserve(count);
+  while (v.size() < count) {
     switch (family) {
       case 0:
+      case kFresh:
         v.push_back({{u(rng), u(rng)}, {u(rng), u(rng)}, {u(rng), u(rng)}});
         break;
       case 1: {
@@ -84,7 +93,7 @@ std::vector<Triple> Make(int family) {
 }
 
 const std::vector<Triple>& Inputs(int family) {
-  static const std::vector<Triple> sets[] = {Make(0), Make(1), Make(2), Make(3), Make(4)};
+  static const std::vector<Triple> sets[] = {Make(0), Make(1), Make(2), Make(3), Make(4), Make(kFresh)};
   return sets[family];
 }
 
@@ -131,11 +140,16 @@ struct Mpq {
 template <class Impl, int Family>
 void BM(benchmark::State& state) {
   const auto& in = Inputs(Family);
-  size_t k = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(Impl::Run(in[k++ & (kCount - 1)]));
+  if constexpr (Family == kFresh) {
+    zulexp_bench::FreshPasses<Triple> fresh(in, 1);
+    for (auto _ : state) benchmark::DoNotOptimize(Impl::Run(*fresh.Next(state)));
+  } else {
+    size_t k = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(Impl::Run(in[k++ & (kCount - 1)]));
+  }
 }
 
-const char* const kFamilies[] = {"random", "lattice", "ulp_off", "grid", "collinear"};
+const char* const kFamilies[] = {"random", "lattice", "ulp_off", "grid", "collinear", "random_fresh"};
 
 template <class Impl, int... F>
 void RegisterAll(const char* impl, std::integer_sequence<int, F...>) {
@@ -145,7 +159,7 @@ void RegisterAll(const char* impl, std::integer_sequence<int, F...>) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto families = std::make_integer_sequence<int, 5>();
+  const auto families = std::make_integer_sequence<int, 6>();
   RegisterAll<Naive>("naive", families);
   RegisterAll<Lazy>("ZULExpOrientation", families);
   RegisterAll<ExactStage>("ZULExpOrientation_exact_stage", families);

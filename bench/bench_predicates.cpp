@@ -12,7 +12,12 @@
 //               built exactly on the 2^-53 grid of [0.5, 1) (full 53-bit
 //               coordinates, exact differences, inexact products): the
 //               determinant is exactly zero and no floating-point filter can
-//               certify it.
+//               certify it;
+//   random_fresh  uniform points as in random, kFreshSets sets visited in a
+//               new order every pass (FreshPasses): the branch predictor
+//               cannot learn the first stage's data-dependent branches, as it
+//               can on the kSets sets of random visited in the same order
+//               pass after pass.
 // Names are <predicate>/<implementation>/<input>; bench/report divides each
 // time by <predicate>/naive/<input> of the same run, and the program prints
 // the same ratios at the end.
@@ -35,10 +40,12 @@ namespace {
 
 using S = ZULExpShewchuk;
 constexpr size_t kSets = 1024;  // a power of two
+constexpr size_t kFreshSets = size_t{1} << 14;
 enum Predicate { kOrient2d, kOrient3d, kInCircle, kInSphere };
-enum Input { kRandom, kUlpOff, kDegenerate };
+enum Input { kRandom, kUlpOff, kDegenerate, kRandomFresh };
+constexpr int kNbInputs = 4;
 const char* const kPredicateNames[] = {"orient2d", "orient3d", "incircle", "insphere"};
-const char* const kInputNames[] = {"random", "ulp_off", "degenerate"};
+const char* const kInputNames[] = {"random", "ulp_off", "degenerate", "random_fresh"};
 constexpr int kDim[] = {2, 3, 2, 3};
 constexpr int kPoints[] = {3, 4, 4, 5};
 
@@ -158,11 +165,13 @@ void OnExact(Predicate p, Gen& g, double* out) {
 std::vector<double> Make(Predicate p, Input in) {
   Gen g(1000 * p + in + 1);
   const int stride = kDim[p] * kPoints[p];
-  std::vector<double> v(kSets * stride);
-  for (size_t s = 0; s < kSets; ++s) {
+  const size_t count = in == kRandomFresh ? kFreshSets : kSets;
+  std::vector<double> v(count * stride);
+  for (size_t s = 0; s < count; ++s) {
     double* q = &v[s * stride];
     switch (in) {
       case kRandom:
+      case kRandomFresh:
         for (int i = 0; i < stride; ++i) q[i] = g.Uniform(-1, 1);
         break;
       case kUlpOff: {
@@ -180,7 +189,7 @@ std::vector<double> Make(Predicate p, Input in) {
 }
 
 const std::vector<double>& Inputs(Predicate p, Input in) {
-  static std::vector<double> sets[4][3];
+  static std::vector<double> sets[4][kNbInputs];
   if (sets[p][in].empty()) sets[p][in] = Make(p, in);
   return sets[p][in];
 }
@@ -251,6 +260,11 @@ template <class Impl, Predicate Pr>
 void BM(benchmark::State& state, Input in) {
   const double* data = Inputs(Pr, in).data();
   const size_t stride = static_cast<size_t>(kDim[Pr] * kPoints[Pr]);
+  if (in == kRandomFresh) {
+    zulexp_bench::FreshPasses<double> fresh(Inputs(Pr, in), stride);
+    for (auto _ : state) benchmark::DoNotOptimize(Call<Impl, Pr>(fresh.Next(state)));
+    return;
+  }
   size_t k = 0;
   for (auto _ : state) benchmark::DoNotOptimize(Call<Impl, Pr>(data + (k++ & (kSets - 1)) * stride));
 }
@@ -260,7 +274,7 @@ using K = CGAL::Exact_predicates_inexact_constructions_kernel;
 template <Predicate Pr>
 const std::vector<typename std::conditional_t<kDim[Pr] == 2, K::Point_2, K::Point_3>>& CgalInputs(Input in) {
   using Pt = std::conditional_t<kDim[Pr] == 2, K::Point_2, K::Point_3>;
-  static std::vector<Pt> sets[3];
+  static std::vector<Pt> sets[kNbInputs];
   if (sets[in].empty()) {
     const std::vector<double>& v = Inputs(Pr, in);
     for (size_t i = 0; i < v.size(); i += kDim[Pr]) {
@@ -273,30 +287,32 @@ const std::vector<typename std::conditional_t<kDim[Pr] == 2, K::Point_2, K::Poin
   }
   return sets[in];
 }
+template <Predicate Pr, class Pt>
+int CgalCall(const Pt* q) {
+  const K k;
+  if constexpr (Pr == kOrient2d) return static_cast<int>(k.orientation_2_object()(q[0], q[1], q[2]));
+  if constexpr (Pr == kOrient3d) return static_cast<int>(k.orientation_3_object()(q[0], q[1], q[2], q[3]));
+  if constexpr (Pr == kInCircle) return static_cast<int>(k.side_of_oriented_circle_2_object()(q[0], q[1], q[2], q[3]));
+  if constexpr (Pr == kInSphere)
+    return static_cast<int>(k.side_of_oriented_sphere_3_object()(q[0], q[1], q[2], q[3], q[4]));
+}
 template <Predicate Pr>
 void BMCgal(benchmark::State& state, Input in) {
-  const auto* pts = CgalInputs<Pr>(in).data();
-  const K k;
-  const auto orient2 = k.orientation_2_object();
-  const auto orient3 = k.orientation_3_object();
-  const auto circle = k.side_of_oriented_circle_2_object();
-  const auto sphere = k.side_of_oriented_sphere_3_object();
-  size_t i = 0;
-  for (auto _ : state) {
-    const auto* q = pts + (i++ & (kSets - 1)) * kPoints[Pr];
-    int r;
-    if constexpr (Pr == kOrient2d) r = static_cast<int>(orient2(q[0], q[1], q[2]));
-    if constexpr (Pr == kOrient3d) r = static_cast<int>(orient3(q[0], q[1], q[2], q[3]));
-    if constexpr (Pr == kInCircle) r = static_cast<int>(circle(q[0], q[1], q[2], q[3]));
-    if constexpr (Pr == kInSphere) r = static_cast<int>(sphere(q[0], q[1], q[2], q[3], q[4]));
-    benchmark::DoNotOptimize(r);
+  const auto& v = CgalInputs<Pr>(in);
+  if (in == kRandomFresh) {
+    zulexp_bench::FreshPasses<typename std::decay_t<decltype(v)>::value_type> fresh(v, kPoints[Pr]);
+    for (auto _ : state) benchmark::DoNotOptimize(CgalCall<Pr>(fresh.Next(state)));
+    return;
   }
+  const auto* pts = v.data();
+  size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(CgalCall<Pr>(pts + (i++ & (kSets - 1)) * kPoints[Pr]));
 }
 #endif
 
 template <Predicate Pr>
 void RegisterPredicate() {
-  for (int in = 0; in < 3; ++in) {
+  for (int in = 0; in < kNbInputs; ++in) {
     const std::string suffix = std::string("/") + kInputNames[in];
     const std::string name = kPredicateNames[Pr];
     const Input input = static_cast<Input>(in);

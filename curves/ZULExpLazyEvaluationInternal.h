@@ -102,16 +102,20 @@ inline int RunLazyCascade(Step& step, const Stages& stages) {
       // The escape keeps the stage's loads, and so its arithmetic, after the
       // flags are cleared; the barrier on r keeps them before the flag test.
       FPEscape(&step);
+      // A negative preparation (a degenerate verdict, say) is an answer of
+      // the stage like any other: it holds only if the stage raised neither
+      // underflow nor overflow (an underflowed determinant reads as zero).
       const int prepared = step.template Prepare<ZULExpDynamic>();
       if (prepared != ZULExpSIGNUNKNOWN) {
-        if (prepared < 0) return prepared;
-        r = step.template operator()<ZULExpDynamic>();
+        r = prepared < 0 ? prepared : step.template operator()<ZULExpDynamic>();
         FPBarrier(r);
         status = ReadStageStatus();
         have_status = true;
         if (OverUnderflowIn(status)) {
           step.template Rollback<ZULExpDynamic>();
           r = ZULExpSIGNUNKNOWN;
+        } else if (prepared < 0) {
+          return prepared;
         } else if (r != ZULExpSIGNUNKNOWN) {
           stages.Decided(0);
           return r;
@@ -121,16 +125,15 @@ inline int RunLazyCascade(Step& step, const Stages& stages) {
     if (stages.Interval() && ieee_subnormals && !step.FilteredBlocked()) {
       if (!have_status) status = ReadStageStatus();
       bool raised = false;
+      int prepared = 0;
       {
         IntervalStageRounding rounding(status);
         FPEscape(&step);
-        const int prepared = step.template Prepare<ZULExpInterval>();
+        prepared = step.template Prepare<ZULExpInterval>();
         if (prepared == ZULExpSIGNUNKNOWN) {
           r = ZULExpSIGNUNKNOWN;
-        } else if (prepared < 0) {
-          return prepared;
         } else {
-          r = step.template operator()<ZULExpInterval>();
+          r = prepared < 0 ? prepared : step.template operator()<ZULExpInterval>();
           FPBarrier(r);
           status = ReadStageStatus();
           raised = OverUnderflowIn(status);
@@ -140,6 +143,8 @@ inline int RunLazyCascade(Step& step, const Stages& stages) {
       if (raised) {
         step.template Rollback<ZULExpInterval>();
         r = ZULExpSIGNUNKNOWN;
+      } else if (prepared < 0 && prepared != ZULExpSIGNUNKNOWN) {
+        return prepared;
       } else if (r != ZULExpSIGNUNKNOWN) {
         stages.Decided(1);
         return r;

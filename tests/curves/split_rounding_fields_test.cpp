@@ -15,6 +15,7 @@
 #include "ZULMathExactPredicates.h"
 #include "curves/ZULExpLazyEvaluationInternal.h"
 #include "support/ExactOracle.h"
+#include "support/TestInputs.h"
 
 #if defined(__x86_64__)
 namespace {

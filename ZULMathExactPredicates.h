@@ -25,3 +25,5 @@
 #include "numbers/ZULExpRationalNumber.h"
 #include "numbers/ZULExpQuadraticNumber.h"
 #include "numbers/ZULExpFloatFieldExtensionTS.h"
+#include "kernels/ZULExpIntersectOptions.h"
+#include "kernels/ZULExpIntersectionPoint.h"

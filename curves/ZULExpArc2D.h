@@ -10,6 +10,7 @@
 // threads at once (const operations write the caches).
 #pragma once
 
+#include "curves/ZULExpBoundingBox.h"
 #include "curves/ZULExpObject2D.h"
 #include "numbers/ZULExpExport.h"
 #include "numbers/ZULExpSign.h"
@@ -43,6 +44,20 @@ class ZULEXP_API ZULExpArc2D : public ZULExpObject2D {
   bool IsDegenerate() const override;
   // Orientation() == +1.
   bool IsCounterclockwise() const;
+  // True exactly when the arc spans strictly less than a half circle; false
+  // for a half circle, a larger arc and a degenerate arc.  Decided exactly
+  // (filter, intervals, exact floats) and cached.
+  bool IsConvex() const;
+  // A box that contains every point of the arc, sides rounded outward.  A
+  // side that reaches an extreme point of the circle lies outside it by at
+  // most about 450 ulps of the radius (the slack of the radius bound) plus
+  // the roundings of the center's bound and of the final sum; the other
+  // sides are the extremities' coordinates exactly.  A side without a
+  // finite bound (a circle reaching beyond the double range) is infinite;
+  // no side is NaN.  A degenerate arc gives the whole plane
+  // (-DBL_MAX, DBL_MAX, -DBL_MAX, DBL_MAX); non-finite defining points,
+  // outside the contract, give the whole plane with infinite sides.
+  ZULExpBoundingBox ComputeBoundingBox() const;
 
  private:
   friend struct zulexp_detail::CurveAccess;

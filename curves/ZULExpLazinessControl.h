@@ -16,10 +16,18 @@
 
 #include <cstdint>
 
+#include "numbers/ZULExpExport.h"
+
 class ZULExpLazinessControl {
  public:
   bool use_dynamic = true, use_interval = true, use_exact = true;  // stage switches
   std::uint32_t intersections[3] = {};  // decisions by stage: dynamic, interval, exact
   std::uint32_t crossings[3] = {};
   std::uint32_t comparisons[3] = {};
+
+  // Writes the three rows to standard output as percentages of each row's
+  // total (0.00 throughout for a row without decisions):
+  //   "Statistics (%):   Dynamic \t\t Interval \t\t Exact\n", then per row
+  //   its 19-character label and each share as "%6.2f \t\t\t", then "\n".
+  ZULEXP_API void PrintStatistics() const;
 };

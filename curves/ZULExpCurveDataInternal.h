@@ -1,0 +1,169 @@
+// The data of one curve at one precision level, in coordinates translated
+// by an origin point: the geometry that every pair kernel asks of a curve,
+// written once over the three cascade number types T.
+//
+// Levels are numbered by bit: 1 dynamic filter, 2 interval, 4 exact.  A
+// kernel reads data.D, data.X, ... the same way at every level.
+#pragma once
+
+#include <cstdint>
+#include <type_traits>
+
+#include "curves/ZULExpArc2D.h"
+#include "curves/ZULExpCurveAccessInternal.h"
+#include "curves/ZULExpSegment2D.h"
+#include "numbers/ZULExpAlgebraicNumberInternal.h"
+#include "numbers/ZULExpDifference.h"
+#include "numbers/ZULExpDownwardIntervalInternal.h"
+#include "numbers/ZULExpDynamic.h"
+#include "numbers/ZULExpFloatRingExtensionTS.h"
+#include "numbers/ZULExpInterval.h"
+#include "numbers/ZULExpNumberOpsInternal.h"
+#include "numbers/ZULExpSign.h"
+
+enum ZULExpLevel : std::uint32_t {
+  ZULExpLEVEL_DYNAMIC = 1,
+  ZULExpLEVEL_INTERVAL = 2,
+  ZULExpLEVEL_EXACT = 4,
+};
+
+// The level bit of a cascade number type (or of the interval stage's own
+// number type).
+template <class T>
+inline constexpr std::uint32_t ZULExpLevelOf =
+    std::is_same_v<T, ZULExpDynamic> ? ZULExpLEVEL_DYNAMIC
+    : std::is_same_v<T, ZULExpInterval> || std::is_same_v<T, ZULExpDownwardInterval> ? ZULExpLEVEL_INTERVAL
+                                                                                       : ZULExpLEVEL_EXACT;
+
+// The number type a stage computes in: the cascade type itself, except at
+// the interval level, which runs under rounding toward minus infinity set
+// once for the whole stage and so computes over ZULExpDownwardInterval.
+template <class T>
+struct ZULExpStageNumberOf {
+  using type = T;
+};
+template <>
+struct ZULExpStageNumberOf<ZULExpInterval> {
+  using type = ZULExpDownwardInterval;
+};
+template <class T>
+using ZULExpStageNumber = typename ZULExpStageNumberOf<T>::type;
+
+// A point at level T: (x - origin.x, y - origin.y).
+template <class T>
+struct ZULExpTranslatedPoint {
+  ZULExpAlgebraicNumber<T> x;
+  ZULExpAlgebraicNumber<T> y;
+};
+
+// The translated point (x - o.x, y - o.y), both coordinates plain, each a
+// difference of two doubles formed in T.
+template <class T>
+ZULExpTranslatedPoint<T> MakePoint(double x, double y, const double* origin) {
+  ZULExpTranslatedPoint<T> p;
+  p.x = ZULExpAlgebraicNumber<T>(ZULExpDifference<T>(x, origin[0]));
+  p.y = ZULExpAlgebraicNumber<T>(ZULExpDifference<T>(y, origin[1]));
+  return p;
+}
+
+// An arc's circle at one level.  The center is origin + (X/D, Y/D) and the
+// radius squared -K/D^2, so that every later test is division-free: a
+// translated point (u, v) lies on the circle exactly when
+//   D^2 (u^2 + v^2) - 2 D (X u + Y v) + (X^2 + Y^2 + K) = 0.
+// D is twice the signed area of the defining triple; its sign is the arc's
+// orientation.  When the orientation is undecided at this level the data
+// stops there (D and the points are set, X, Y and K are not).
+template <class T>
+struct ZULExpArcData {
+  ZULExpTranslatedPoint<T> start;  // extremity1 - origin
+  ZULExpTranslatedPoint<T> end;    // extremity2 - origin
+  T D;
+  T X;  // D * (center.x - origin.x)
+  T Y;  // D * (center.y - origin.y)
+  T K;  // -(D * radius)^2
+  ZULExpSign_t orientation = ZULExpSIGNUNKNOWN;
+  const ZULExpArc2D* curve = nullptr;
+};
+
+// A segment's line a u + b v + c = 0 at one level, in translated
+// coordinates.  (a, b) is the direction turned a quarter turn clockwise, so
+// a u + b v + c is positive on the right of the directed segment.
+template <class T>
+struct ZULExpSegmentData {
+  ZULExpTranslatedPoint<T> start;  // extremity1 - origin
+  ZULExpTranslatedPoint<T> end;    // extremity2 - origin
+  T a;                             // y2 - y1
+  T b;                             // x1 - x2
+  T c;                             // -(a (x1 - o.x)) - b (y1 - o.y)
+  const ZULExpSegment2D* curve = nullptr;
+};
+
+namespace zulexp_detail {
+
+// -x in T.  The dynamic filter has no negation of its own: 0 - x is the
+// exact negation with one more error count, which only widens its bound.
+template <class T>
+inline T Negative(const T& x) {
+  if constexpr (std::is_same_v<T, ZULExpDynamic>) {
+    return ZULExpDynamic(0.0) - x;
+  } else if constexpr (std::is_same_v<T, ZULExpInterval> || std::is_same_v<T, ZULExpDownwardInterval>) {
+    return -x;
+  } else {
+    T r(x);
+    r.FlipSign();
+    return r;
+  }
+}
+
+}  // namespace zulexp_detail
+
+// The circle data of `arc` at level T.  With (p, q, r) = (e1, m, e2) when
+// is_mid_point is true and (m, e1, e2) otherwise (the order that makes the
+// sign of D the arc's orientation):
+//   b = q - p, c = r - p, Lb = |b|^2, Lc = |c|^2,
+//   Nx = by Lc - cy Lb, Ny = bx Lc - cx Lb, D = 2 (bx cy - cx by).
+// The center relative to p is (-Nx/D, Ny/D), so X = pu D - Nx and
+// Y = pv D + Ny with (pu, pv) = p - origin, and K = -(Nx^2 + Ny^2).
+// A decided orientation (0 included) is also stored in the arc's cache.
+template <class T>
+void ComputeArcData(const ZULExpArc2D& arc, const double* origin, ZULExpArcData<T>& d) {
+  const ZULExpPoint2D& e1 = arc.extremity1();
+  const ZULExpPoint2D& e2 = arc.extremity2();
+  const ZULExpPoint2D& p = arc.is_mid_point() ? e1 : arc.mid_point();
+  const ZULExpPoint2D& q = arc.is_mid_point() ? arc.mid_point() : e1;
+  d.curve = &arc;
+  d.start = MakePoint<T>(e1.x, e1.y, origin);
+  d.end = MakePoint<T>(e2.x, e2.y, origin);
+  const T bx = ZULExpDifference<T>(q.x, p.x);
+  const T by = ZULExpDifference<T>(q.y, p.y);
+  const T cx = ZULExpDifference<T>(e2.x, p.x);
+  const T cy = ZULExpDifference<T>(e2.y, p.y);
+  d.D = bx * cy;
+  d.D -= cx * by;
+  zulexp_detail::ScaleByPowerOfTwo(d.D, 1);
+  d.orientation = d.D.Sign();
+  if (d.orientation == ZULExpSIGNUNKNOWN) return;
+  zulexp_detail::CurveAccess::SetOrientationCache(arc, d.orientation);
+  const T lb = bx * bx + by * by;
+  const T lc = cx * cx + cy * cy;
+  const T nx = by * lc - cy * lb;
+  const T ny = bx * lc - cx * lb;
+  d.X = ZULExpDifference<T>(p.x, origin[0]) * d.D - nx;
+  d.Y = ZULExpDifference<T>(p.y, origin[1]) * d.D + ny;
+  d.K = zulexp_detail::Negative(nx * nx + ny * ny);
+}
+
+// The line data of `segment` at level T.  Always certain: nothing is
+// decided here.
+template <class T>
+void ComputeSegmentData(const ZULExpSegment2D& segment, const double* origin, ZULExpSegmentData<T>& d) {
+  const ZULExpPoint2D& e1 = segment.extremity1();
+  const ZULExpPoint2D& e2 = segment.extremity2();
+  d.curve = &segment;
+  d.start = MakePoint<T>(e1.x, e1.y, origin);
+  d.end = MakePoint<T>(e2.x, e2.y, origin);
+  d.a = ZULExpDifference<T>(e2.y, e1.y);
+  d.b = ZULExpDifference<T>(e1.x, e2.x);
+  d.c = zulexp_detail::Negative(d.a * ZULExpDifference<T>(e1.x, origin[0]));
+  d.c -= d.b * ZULExpDifference<T>(e1.y, origin[1]);
+}

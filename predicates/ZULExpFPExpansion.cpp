@@ -4,6 +4,7 @@
 #include "predicates/ZULExpFPExpansion.h"
 
 #include "numbers/ZULExpFPConfigInternal.h"
+#include "predicates/ZULExpErrorFreeInternal.h"
 #include "predicates/ZULExpFPExpansionKernelsInternal.h"
 
 using zulexp_detail::FPBuffer;
@@ -130,27 +131,20 @@ void ZULExpFPExpansion::SwapSign() noexcept {
 // ---- error-free transformations of two doubles ----
 
 ZULExpFPExpansion ZULExpFPExpansion::Sum(double x, double y) {
-  // Two-Sum with the virtual operands recovered from y first.
-  const double s = x + y;
-  const double a_virtual = s - y;
-  const double b_virtual = s - a_virtual;
-  const double error = (y - b_virtual) + (x - a_virtual);
+  // Two-Sum with y as its first operand: the virtual operands are recovered
+  // from y first.  Exact in round-to-nearest either way; under a directed
+  // mode the error term depends on the order, and the results of Sum in
+  // every mode are pinned bit for bit with this one.  (y + x and x + y are
+  // the same double in every mode.)
   ZULExpFPExpansion r;
-  r.inline_[0] = s;
-  r.inline_[1] = error;
+  zulexp_eft::TwoSum(y, x, r.inline_[0], r.inline_[1]);
   r.size_ = 2;
   return r;
 }
 
 ZULExpFPExpansion ZULExpFPExpansion::Sub(double x, double y) {
-  // Two-Diff: d = fl(x - y); x - y - d is exact.
-  const double d = x - y;
-  const double b_virtual = x - d;
-  const double a_virtual = d + b_virtual;
-  const double error = (x - a_virtual) + (b_virtual - y);
   ZULExpFPExpansion r;
-  r.inline_[0] = d;
-  r.inline_[1] = error;
+  zulexp_eft::TwoDiff(x, y, r.inline_[0], r.inline_[1]);
   r.size_ = 2;
   return r;
 }

@@ -18,13 +18,8 @@ namespace zulexp_detail {
 
 namespace {
 
-// The exact product: p = fl(x*y) and e = x*y - p, exact in round-to-nearest
-// as long as x*y neither overflows nor underflows (e is then a double: the
-// product has at most 106 significant bits).
-inline void TwoProduct(double x, double y, double& p, double& e) {
-  p = x * y;
-  e = std::fma(x, y, -p);
-}
+// The exact product is one fused multiply-add here.
+using zulexp_eft::TwoProductFMA;
 
 // 2^k, capped so that iteration counts never overflow an int; truncation
 // lengths beyond the cap never bind.
@@ -42,11 +37,11 @@ inline int Min(int a, int b) { return a < b ? a : b; }
 int ScaleInto(const double* e, int ne, double b, double* out) {
   if (ne == 0) return 0;
   double p, pi;
-  TwoProduct(e[ne - 1], b, p, pi);
+  TwoProductFMA(e[ne - 1], b, p, pi);
   out[2 * ne - 1] = pi;
   double eps = p;
   for (int k = ne - 2; k >= 0; --k) {
-    TwoProduct(e[k], b, p, pi);
+    TwoProductFMA(e[k], b, p, pi);
     double s, t, u;
     TwoSum(pi, eps, s, t);
     out[2 * k + 2] = t;
@@ -123,7 +118,7 @@ using zulexp_detail::FPBuffer;
 
 ZULExpFPExpansion ZULExpFPExpansion::Mult(double x, double y) {
   ZULExpFPExpansion r;
-  zulexp_detail::TwoProduct(x, y, r.inline_[0], r.inline_[1]);
+  zulexp_eft::TwoProductFMA(x, y, r.inline_[0], r.inline_[1]);
   r.size_ = 2;
   return r;
 }

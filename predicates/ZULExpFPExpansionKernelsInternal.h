@@ -1,32 +1,21 @@
-// Error-free transformations and the renormalizing kernels of
-// ZULExpFPExpansion, on caller-owned arrays ordered from the most
-// significant component.  Every floating-point operation is one correctly
-// rounded double operation in round-to-nearest: the including file must be
-// compiled with -ffp-contract=off (a fused a*b+c would break every
-// transformation below).
+// The renormalizing kernels of ZULExpFPExpansion, on caller-owned arrays
+// ordered from the most significant component.  Every floating-point
+// operation is one correctly rounded double operation in round-to-nearest:
+// the including file must be compiled with -ffp-contract=off (a fused a*b+c
+// would break every transformation below).
 #pragma once
 
 #include <memory>
 
 #include "numbers/ZULExpFPConfigInternal.h"
+#include "predicates/ZULExpErrorFreeInternal.h"
 
 namespace zulexp_detail {
 
-// Knuth's Two-Sum: s = fl(a + b) and e = a + b - s exactly, for any a, b
-// (no ordering needed) as long as a + b does not overflow.
-inline void TwoSum(double a, double b, double& s, double& e) {
-  const double sum = a + b;
-  const double b_virtual = sum - a;
-  e = (a - (sum - b_virtual)) + (b - b_virtual);
-  s = sum;
-}
-
-// Dekker's Fast-Two-Sum: exact when |a| >= |b| (or a == 0).
-inline void FastTwoSum(double a, double b, double& s, double& e) {
-  const double sum = a + b;
-  e = b - (sum - a);
-  s = sum;
-}
+// The error-free transformations, shared with the adaptive predicates.  The
+// kernels below use them in Knuth's and Dekker's own order of operations.
+using zulexp_eft::FastTwoSum;
+using zulexp_eft::TwoSum;
 
 // Merges e[0..ne) and f[0..nf) (both most significant first) by decreasing
 // magnitude into out: f_j goes first when |e_i| <= |f_j|.  out has room for

@@ -3,11 +3,94 @@
 // one file compiled with hardware fused multiply-add.
 #include "predicates/ZULExpFPExpansion.h"
 
+#include <cfloat>
+#include <cmath>
+
 #include "numbers/ZULExpFPConfigInternal.h"
+#include "predicates/ZULExpErrorFreeInternal.h"
 #include "predicates/ZULExpFPExpansionKernelsInternal.h"
 
 using zulexp_detail::FPBuffer;
-using zulexp_detail::SumInto;
+using zulexp_detail::SumIntoRenormalized;
+
+// ---- the invariant of renormalized results ----
+
+namespace zulexp_detail {
+
+namespace {
+
+// True when the arithmetic unit rounds to nearest: 1 + 3/4 ulp and its
+// negative round away from 1 only then (upward and downward each move one
+// of them toward 1, toward zero both).  The empty asm keeps the compiler
+// from folding the sums.
+bool RoundsToNearest() {
+  double one = 1.0;
+  asm volatile("" : "+x"(one));
+  return one + 0x1.8p-53 == 0x1.0000000000001p0 && -one - 0x1.8p-53 == -0x1.0000000000001p0;
+}
+
+// |b| <= ulp(a) / 2, with ulp(a) the gap above |a| (2^-1074 for subnormal
+// a: b is then 0).
+bool WithinHalfUlp(double a, double b) {
+  if (a + b == a) return true;  // at most half the gap on b's side
+  if (a == 0) return b == 0;
+  int e = std::ilogb(a);
+  if (e < DBL_MIN_EXP - 1) e = DBL_MIN_EXP - 1;
+  return std::fabs(b) <= std::ldexp(1.0, e - DBL_MANT_DIG);
+}
+
+// x0 is the double nearest to x0 + x1 + x2 + ... (ties to even), given that
+// the components below x1 are smaller than x2 where x2 is not zero, so that
+// the sign of x2 is the side of x1 on which the rest lies.
+bool LeadingIsNearest(const double* x, int n) {
+  const double a = x[0], b = x[1];
+  if (a + b != a) return false;
+  if (b == 0 || n < 3 || x[2] == 0 || std::signbit(x[2]) != std::signbit(b)) return true;
+  // b is at most half the gap; exactly half (a midpoint) iff a + 2b is the
+  // neighbour of a, and then the rest lies beyond the midpoint.
+  const double two_b = b + b;
+  return (a + two_b) - a != two_b;
+}
+
+}  // namespace
+
+// Pair k is re-added by Two-Sum (exact, |x(k)| >= |x(k+1)|), which leaves a
+// remainder of at most half the gap; for k = 0 a remainder that is exactly
+// a midpoint with the rest of the value beyond it moves x0 one step across
+// it (x0 + 2r is a double, -r the new exact remainder).  The components
+// below are then settled again, which may break the pair again (only by
+// rounding a remainder that is itself a midpoint), and the changed x(k) may
+// break the pair above it; both are checked again.  Each repair moves x(k)
+// toward the value of x(k) + x(k+1) + ..., so the loop ends; the step bound
+// only guards against inputs outside the contract.
+void RepairRenormalized(double* x, int n) {
+  if (!RoundsToNearest()) return;
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(x[i])) return;
+  int k = 0;
+  for (int steps = 0; k + 1 < n && steps < 8 * n * n; ++steps) {
+    if (k == 0 ? LeadingIsNearest(x, n) : WithinHalfUlp(x[k], x[k + 1])) {
+      ++k;
+      continue;
+    }
+    double s, r;
+    TwoSum(x[k], x[k + 1], s, r);
+    if (k == 0 && n > 2 && r != 0 && x[2] != 0 && std::signbit(x[2]) == std::signbit(r)) {
+      const double two_r = r + r;
+      const double t = s + two_r;
+      if (t - s == two_r) {
+        s = t;
+        r = -r;
+      }
+    }
+    x[k] = s;
+    x[k + 1] = r;
+    RenormSettle(x + k + 1, n - k - 1);
+    if (k > 0) --k;
+  }
+}
+
+}  // namespace zulexp_detail
 
 // ---- storage ----
 
@@ -77,10 +160,10 @@ ZULExpFPExpansion operator+(const ZULExpFPExpansion& e, const ZULExpFPExpansion&
   const int room = e.size_ + f.size_;
   ZULExpFPExpansion r;
   if (room <= ZULExpFPExpansion::kNbInlineComponents) {
-    r.size_ = SumInto(e.data_, e.size_, f.data_, f.size_, r.inline_);
+    r.size_ = SumIntoRenormalized(e.data_, e.size_, f.data_, f.size_, r.inline_);
   } else {
     FPBuffer<64> tmp(room);
-    const int n = SumInto(e.data_, e.size_, f.data_, f.size_, tmp.data());
+    const int n = SumIntoRenormalized(e.data_, e.size_, f.data_, f.size_, tmp.data());
     r._Assign(tmp.data(), n);
   }
   return r;
@@ -105,7 +188,7 @@ ZULExpFPExpansion& ZULExpFPExpansion::operator+=(const ZULExpFPExpansion& f) {
   // *this itself.
   const int room = size_ + f.size_;
   FPBuffer<64> tmp(room);
-  const int n = SumInto(data_, size_, f.data_, f.size_, tmp.data());
+  const int n = SumIntoRenormalized(data_, size_, f.data_, f.size_, tmp.data());
   _Assign(tmp.data(), n);
   return *this;
 }
@@ -130,27 +213,20 @@ void ZULExpFPExpansion::SwapSign() noexcept {
 // ---- error-free transformations of two doubles ----
 
 ZULExpFPExpansion ZULExpFPExpansion::Sum(double x, double y) {
-  // Two-Sum with the virtual operands recovered from y first.
-  const double s = x + y;
-  const double a_virtual = s - y;
-  const double b_virtual = s - a_virtual;
-  const double error = (y - b_virtual) + (x - a_virtual);
+  // Two-Sum with y as its first operand: the virtual operands are recovered
+  // from y first.  Exact in round-to-nearest either way; under a directed
+  // mode the error term depends on the order, and the results of Sum in
+  // every mode are pinned bit for bit with this one.  (y + x and x + y are
+  // the same double in every mode.)
   ZULExpFPExpansion r;
-  r.inline_[0] = s;
-  r.inline_[1] = error;
+  zulexp_eft::TwoSum(y, x, r.inline_[0], r.inline_[1]);
   r.size_ = 2;
   return r;
 }
 
 ZULExpFPExpansion ZULExpFPExpansion::Sub(double x, double y) {
-  // Two-Diff: d = fl(x - y); x - y - d is exact.
-  const double d = x - y;
-  const double b_virtual = x - d;
-  const double a_virtual = d + b_virtual;
-  const double error = (x - a_virtual) + (b_virtual - y);
   ZULExpFPExpansion r;
-  r.inline_[0] = d;
-  r.inline_[1] = error;
+  zulexp_eft::TwoDiff(x, y, r.inline_[0], r.inline_[1]);
   r.size_ = 2;
   return r;
 }

@@ -2,13 +2,15 @@
 // doubles x0 + x1 + ... + x(n-1), most significant first, whose exact sum is
 // the value.
 //
-// Invariants after every sum and product (renormalized results): the
-// components are in decreasing order of magnitude, each at most half an ulp
-// of the one before (so they do not overlap), and a value that is exactly
-// zero has no component at all (NbComponents() == 0).  The last components
-// may be zeros (the settling pass can end on an exact zero error); no zero
-// precedes a nonzero component.  The leading component x0 is then the best
-// single double approximation of the value (ConvertToDouble()).  Sums and
+// Invariants after every sum and product (renormalized results), in
+// round-to-nearest: the components are in decreasing order of magnitude,
+// each at most half an ulp of the one before (so they do not overlap; ulp(x)
+// is the gap above |x|), and a value that is exactly zero has no component
+// at all (NbComponents() == 0).  The last components may be zeros (the
+// settling pass can end on an exact zero error); no zero precedes a nonzero
+// component.  The leading component x0 is the double nearest to the value,
+// ties to even (ConvertToDouble()).  A sum of an empty expansion and another
+// one is a copy of the other, as it is.  Sums and
 // products are exact; Inverse and SquareRoot are Newton iterations whose
 // accuracy the caller chooses.  Mult, Sum and Sub return their two
 // components as computed, a zero error included.
@@ -52,10 +54,8 @@ class ZULEXP_API ZULExpFPExpansion {
   int NbComponents() const noexcept { return size_; }
   // Component i, 0 <= i < NbComponents(); component 0 is the most significant.
   double Component(int i) const noexcept { return data_[i]; }
-  // The leading component x0 (0.0 when empty).  For a renormalized
-  // expansion the rest sums to at most half an ulp of x0 (plus u^2 |x0|), so
-  // x0 is the double nearest to the value except, possibly, next to a
-  // midpoint between two doubles.
+  // The leading component x0 (0.0 when empty): for a renormalized
+  // expansion, the double nearest to the value (ties to even).
   double ConvertToDouble() const noexcept { return size_ > 0 ? data_[0] : 0.0; }
 
   ZULExpFPExpansion& operator+=(const ZULExpFPExpansion& f);
@@ -67,16 +67,19 @@ class ZULEXP_API ZULExpFPExpansion {
   void SwapSign() noexcept;
 
   // 1/value after q Newton iterations on truncated expansions: at most 2^q
-  // components (one, 1.0/x0, for q <= 0).  A zero leading component (or an
-  // empty expansion, taken as +0) gives infinities or NaNs as IEEE
-  // arithmetic does.  With u = 2^-53, the relative error is about u^(2^q)
+  // components (one, 1.0/x0, for q <= 0).  When x0 or 1.0/x0 is not finite
+  // (x0 zero, infinite or NaN, an empty expansion taken as +0, or a
+  // subnormal x0 whose reciprocal overflows) the result is the one
+  // component 1.0/x0 for every q; an iterate that is not finite ends the
+  // iteration with its leading component.  With u = 2^-53, the relative error is about u^(2^q)
   // for a one-component operand, and about u^(2^(q-1)) when the operand has
   // more than 2^(q-1) components: iteration i reads only the first 2^i
   // components of the operand.
   ZULExpFPExpansion Inverse(int q) const;
   // sqrt(value) after q Newton iterations, at most 2^q components (one,
-  // sqrt(x0), for q <= 0).  A negative leading component gives NaNs; a zero
-  // value gives the one component sqrt(x0) (+0 when empty) for every q.
+  // sqrt(x0), for q <= 0).  A zero, negative, infinite or NaN x0 gives the
+  // one component sqrt(x0) (+0 when empty) for every q; an iterate that is
+  // not finite ends the iteration with its leading component.
   // Relative error about u^2 for q = 1 and u^(2^(q-1)) for q >= 2: the
   // reciprocal of iteration i is computed with i + 1 Newton iterations.
   ZULExpFPExpansion SquareRoot(int q) const;

@@ -18,13 +18,8 @@ namespace zulexp_detail {
 
 namespace {
 
-// The exact product: p = fl(x*y) and e = x*y - p, exact in round-to-nearest
-// as long as x*y neither overflows nor underflows (e is then a double: the
-// product has at most 106 significant bits).
-inline void TwoProduct(double x, double y, double& p, double& e) {
-  p = x * y;
-  e = std::fma(x, y, -p);
-}
+// The exact product is one fused multiply-add here.
+using zulexp_eft::TwoProductFMA;
 
 // 2^k, capped so that iteration counts never overflow an int; truncation
 // lengths beyond the cap never bind.
@@ -42,11 +37,11 @@ inline int Min(int a, int b) { return a < b ? a : b; }
 int ScaleInto(const double* e, int ne, double b, double* out) {
   if (ne == 0) return 0;
   double p, pi;
-  TwoProduct(e[ne - 1], b, p, pi);
+  TwoProductFMA(e[ne - 1], b, p, pi);
   out[2 * ne - 1] = pi;
   double eps = p;
   for (int k = ne - 2; k >= 0; --k) {
-    TwoProduct(e[k], b, p, pi);
+    TwoProductFMA(e[k], b, p, pi);
     double s, t, u;
     TwoSum(pi, eps, s, t);
     out[2 * k + 2] = t;
@@ -90,9 +85,17 @@ namespace {
 // 1/a after q Newton iterations x <- x * (2 - x*a), each intermediate
 // truncated to the 2^(i+1) leading components that iteration i can make
 // accurate.  Result in x; returns its length.
+//
+// A value or an iterate that is not finite ends the iteration with that one
+// component (1.0/a0 for an infinite, NaN or zero a0, or one whose
+// reciprocal overflows): the next step would only multiply infinities and
+// NaNs, doubling the number of NaN components each time.  A non-finite
+// component anywhere in a renormalized result reaches its leading component
+// (every pass carries toward x0), so the leading one is tested.
 int InverseInto(const double* a, int n, int q, FPBuffer<16>& x) {
   const double a0 = n > 0 ? a[0] : 0.0;
   x.Reserve(1)[0] = 1.0 / a0;
+  if (!std::isfinite(a0) || !std::isfinite(x.data()[0])) return 1;
   int nx = 1;
   for (int i = 0; i < q; ++i) {
     const int m = Pow2Capped(i + 1);
@@ -108,6 +111,10 @@ int InverseInto(const double* a, int n, int q, FPBuffer<16>& x) {
     // x = x * w.
     FPBuffer<64> p(2 * nx * nw);
     const int np = Min(MulInto(x.data(), nx, w.data(), nw, p.data()), m);
+    if (np > 0 && !std::isfinite(p.data()[0])) {
+      x.data()[0] = p.data()[0];
+      return 1;
+    }
     double* xd = x.Reserve(np);
     for (int k = 0; k < np; ++k) xd[k] = p.data()[k];
     nx = np;
@@ -123,7 +130,7 @@ using zulexp_detail::FPBuffer;
 
 ZULExpFPExpansion ZULExpFPExpansion::Mult(double x, double y) {
   ZULExpFPExpansion r;
-  zulexp_detail::TwoProduct(x, y, r.inline_[0], r.inline_[1]);
+  zulexp_eft::TwoProductFMA(x, y, r.inline_[0], r.inline_[1]);
   r.size_ = 2;
   return r;
 }
@@ -133,9 +140,11 @@ ZULExpFPExpansion operator*(double b, const ZULExpFPExpansion& e) {
   const int room = 2 * e.size_;
   if (room <= ZULExpFPExpansion::kNbInlineComponents) {
     r.size_ = zulexp_detail::ScaleInto(e.data_, e.size_, b, r.inline_);
+    zulexp_detail::EnforceRenormalized(r.inline_, r.size_);
   } else {
     FPBuffer<64> tmp(room);
     const int n = zulexp_detail::ScaleInto(e.data_, e.size_, b, tmp.data());
+    zulexp_detail::EnforceRenormalized(tmp.data(), n);
     r._Assign(tmp.data(), n);
   }
   return r;
@@ -148,9 +157,11 @@ ZULExpFPExpansion operator*(const ZULExpFPExpansion& e, const ZULExpFPExpansion&
   const int room = 2 * e.size_ * f.size_;
   if (room <= ZULExpFPExpansion::kNbInlineComponents) {
     r.size_ = zulexp_detail::MulInto(e.data_, e.size_, f.data_, f.size_, r.inline_);
+    zulexp_detail::EnforceRenormalized(r.inline_, r.size_);
   } else {
     FPBuffer<64> tmp(room);
     const int n = zulexp_detail::MulInto(e.data_, e.size_, f.data_, f.size_, tmp.data());
+    zulexp_detail::EnforceRenormalized(tmp.data(), n);
     r._Assign(tmp.data(), n);
   }
   return r;
@@ -170,13 +181,16 @@ ZULExpFPExpansion ZULExpFPExpansion::Inverse(int q) const {
 //
 // A zero value (x0 = +-0, or no component) returns the single component
 // sqrt(x0) for every q: the iteration would divide by that zero and return
-// NaNs for a square root that is exactly 0.
+// NaNs for a square root that is exactly 0.  So does a value whose x0 is
+// infinite, NaN or negative (sqrt(x0) is then infinite or NaN), and an
+// iterate that is not finite ends the iteration with its leading component
+// (see InverseInto): each further step would double its NaN components.
 ZULExpFPExpansion ZULExpFPExpansion::SquareRoot(int q) const {
   const double a0 = size_ > 0 ? data_[0] : 0.0;
   FPBuffer<16> x;
   x.Reserve(1)[0] = std::sqrt(a0);
   int nx = 1;
-  if (a0 != 0) {
+  if (a0 != 0 && std::isfinite(a0) && std::isfinite(x.data()[0])) {
     using zulexp_detail::Min;
     for (int i = 0; i < q; ++i) {
       const int m = zulexp_detail::Pow2Capped(i + 1);
@@ -187,6 +201,11 @@ ZULExpFPExpansion ZULExpFPExpansion::SquareRoot(int q) const {
       const int nt = Min(zulexp_detail::MulInto(data_, na, y.data(), ny, t.data()), m);
       FPBuffer<32> s(nx + nt);
       const int ns = Min(zulexp_detail::SumInto(x.data(), nx, t.data(), nt, s.data()), m);
+      if (ns > 0 && !std::isfinite(s.data()[0])) {
+        x.data()[0] = 0.5 * s.data()[0];
+        nx = 1;
+        break;
+      }
       double* xd = x.Reserve(ns);
       for (int k = 0; k < ns; ++k) xd[k] = 0.5 * s.data()[k];
       nx = ns;

@@ -1,33 +1,22 @@
-// Error-free transformations and the renormalizing kernels of
-// ZULExpFPExpansion, on caller-owned arrays ordered from the most
-// significant component.  Every floating-point operation is one correctly
-// rounded double operation in round-to-nearest: the including file must be
-// compiled with -ffp-contract=off (a fused a*b+c would break every
-// transformation below).
+// The renormalizing kernels of ZULExpFPExpansion, on caller-owned arrays
+// ordered from the most significant component.  Every floating-point
+// operation is one correctly rounded double operation in round-to-nearest:
+// the including file must be compiled with -ffp-contract=off (a fused a*b+c
+// would break every transformation below).
 #pragma once
 
 #include <cstddef>
 #include <memory>
 
 #include "numbers/ZULExpFPConfigInternal.h"
+#include "predicates/ZULExpErrorFreeInternal.h"
 
 namespace zulexp_detail {
 
-// Knuth's Two-Sum: s = fl(a + b) and e = a + b - s exactly, for any a, b
-// (no ordering needed) as long as a + b does not overflow.
-inline void TwoSum(double a, double b, double& s, double& e) {
-  const double sum = a + b;
-  const double b_virtual = sum - a;
-  e = (a - (sum - b_virtual)) + (b - b_virtual);
-  s = sum;
-}
-
-// Dekker's Fast-Two-Sum: exact when |a| >= |b| (or a == 0).
-inline void FastTwoSum(double a, double b, double& s, double& e) {
-  const double sum = a + b;
-  e = b - (sum - a);
-  s = sum;
-}
+// The error-free transformations, shared with the adaptive predicates.  The
+// kernels below use them in Knuth's and Dekker's own order of operations.
+using zulexp_eft::FastTwoSum;
+using zulexp_eft::TwoSum;
 
 // Merges e[0..ne) and f[0..nf) (both most significant first) by decreasing
 // magnitude into out: f_j goes first when |e_i| <= |f_j|.  out has room for
@@ -95,6 +84,49 @@ inline void RenormSettle(double* x, int n) {
   }
 }
 
+// ---- The invariant of renormalized results -------------------------------
+// After the three passes every component should be at most half an ulp of
+// the one before, and x0 the double nearest to the value (ties to even).
+// The passes meet that except next to ties: the settling pass fixes x(k)
+// from x(k) + x(k+1) alone, so when that sum is an exact midpoint the tie is
+// broken to even although the components below may lie on the far side of
+// the midpoint, and x(k+1) then absorbs them and exceeds half an ulp.
+//
+// A cheap test, in round-to-nearest: x(k) + x(k+1) == x(k) means |x(k+1)|
+// is at most half the gap to the neighbour of x(k) on its side (with x(k)
+// even on a tie), which implies the half-ulp bound; and x0 is the nearest
+// double unless x1 is exactly such a midpoint and x2 lies beyond it (then
+// x0 + 2 x1 is a double and the difference is exact).  The last pair is the
+// rounded sum and the exact error of the last Two-Sum of the settling pass,
+// so it always holds and is not tested (so neither is a result of two
+// components).
+// When the test fails, which is rare except in directed rounding modes,
+// RepairRenormalized decides exactly and repairs only what is broken.
+inline bool LooksRenormalized(const double* x, int n) {
+  bool ok = true;
+  for (int k = 0; k + 2 < n; ++k) ok &= x[k] + x[k + 1] == x[k];
+  // n >= 3.  The midpoint test first: it is rarely true (and x1 = 0 passes
+  // it), while the signs of x1 and x2 are random data.
+  const double two_x1 = x[1] + x[1];
+  if ((x[0] + two_x1) - x[0] == two_x1) [[unlikely]]
+    ok &= !((x[1] > 0 && x[2] > 0) || (x[1] < 0 && x[2] < 0));
+  return ok;
+}
+
+// Restores the invariant of a result of the three passes (n >= 3) with the
+// least change: a pair that breaks it is re-added by Two-Sum (x0 rounded
+// toward the side where the rest of the value lies when x0 + x1 is a
+// midpoint) and the components below are settled again.  Does nothing in a
+// directed rounding mode (where the passes are not exact and no invariant
+// is promised) or when a component is not finite.  Defined in
+// ZULExpFPExpansion.cpp.
+void RepairRenormalized(double* x, int n);
+
+inline void EnforceRenormalized(double* x, int n) {
+  if (n >= 3 && !LooksRenormalized(x, n)) [[unlikely]]
+    RepairRenormalized(x, n);
+}
+
 // out = e + f, exact and renormalized; out has room for ne + nf and aliases
 // neither input.  An empty operand gives a copy of the other one.  Returns
 // the length.
@@ -110,6 +142,14 @@ inline int SumInto(const double* e, int ne, const double* f, int nf, double* out
   RenormAccumulate(out, n);
   const int k = RenormCompact(out, n);
   RenormSettle(out, k);
+  return k;
+}
+
+// SumInto with the invariant enforced on the renormalized result (a copy of
+// one operand, when the other is empty, stays as it is).
+inline int SumIntoRenormalized(const double* e, int ne, const double* f, int nf, double* out) {
+  const int k = SumInto(e, ne, f, nf, out);
+  if (ne != 0 && nf != 0) EnforceRenormalized(out, k);
   return k;
 }
 

@@ -231,19 +231,40 @@ class ZULEXP_API ZULExpShewchuk {
     return x;
   }
   static double _Abs(double x) { return __builtin_fabs(x); }
+
+  // The first stages, defined once below: the public predicates run them in
+  // line, and the library's out-of-line _Orient2d etc. (compiled with the
+  // library's flags, under which this block is always compiled) call them
+  // too.  Each returns the determinant when its bound decides and otherwise
+  // the value of the adaptive tail.
+  __attribute__((always_inline)) static double _Orient2dFirstStage(const double *pa, const double *pb,
+                                                                   const double *pc, const double *pd);
+  __attribute__((always_inline)) static double _Orient3dFirstStage(const double *pa, const double *pb,
+                                                                   const double *pc, const double *pd,
+                                                                   const double *pe, const double *pf);
+  __attribute__((always_inline)) static double _InCircleFirstStage(const double *pa, const double *pb,
+                                                                   const double *pc, const double *pd);
+  __attribute__((always_inline)) static double _InSphereFirstStage(const double *pa, const double *pb,
+                                                                   const double *pc, const double *pd,
+                                                                   const double *pe);
 #endif
 };
 
 // ---- First stages -----------------------------------------------------------
-// Each is the published first stage; the comments of the library's
-// implementation (ZULExpShewchukOrient.cpp etc.) give the bounds.  Inline
-// definitions differ between translation units compiled with and without the
-// inline first stage, and the linker keeps one of them; both compute the same
-// results, so whichever it keeps is correct for every caller.
+// Each is the published first stage, written once here; the comments of the
+// library's implementation (ZULExpShewchukOrient.cpp etc.) give the bounds.
+// The public predicates below run them in line when the caller's flags allow
+// it and call the library's _Orient2d etc. otherwise, which run the same
+// functions compiled with the library's flags.  Inline definitions of the
+// public predicates differ between translation units compiled with and
+// without the inline first stage, and the linker keeps one of them; both
+// compute the same results, so whichever it keeps is correct for every
+// caller.
 
-inline double ZULExpShewchuk::orient2d(const double *pa, const double *pb, const double *pc,
-                                       const double *pd) {
 #if ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE
+
+inline double ZULExpShewchuk::_Orient2dFirstStage(const double *pa, const double *pb, const double *pc,
+                                                  const double *pd) {
   const double detleft = _Rounded((pa[0] - pc[0]) * (pb[1] - pd[1]));
   const double detright = _Rounded((pa[1] - pc[1]) * (pb[0] - pd[0]));
   const double det = detleft - detright;
@@ -253,18 +274,10 @@ inline double ZULExpShewchuk::orient2d(const double *pa, const double *pb, const
   if (__builtin_expect(_Abs(det) >= kCcwErrBoundA * detsum, 1)) return det;
   if (!(detleft > 0.0) && !(detleft < 0.0)) return det;
   return _Orient2dTail(pa, pb, pc, pd, detsum);
-#else
-  return _Orient2d(pa, pb, pc, pd);
-#endif
 }
 
-inline double ZULExpShewchuk::orient2d(const double *pa, const double *pb, const double *pc) {
-  return orient2d(pa, pb, pc, pc);
-}
-
-inline double ZULExpShewchuk::orient3d(const double *pa, const double *pb, const double *pc, const double *pd,
-                                       const double *pe, const double *pf) {
-#if ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE
+inline double ZULExpShewchuk::_Orient3dFirstStage(const double *pa, const double *pb, const double *pc,
+                                                  const double *pd, const double *pe, const double *pf) {
   const double adx = pa[0] - pd[0], ady = pa[1] - pd[1], adz = pa[2] - pd[2];
   const double bdx = pb[0] - pe[0], bdy = pb[1] - pe[1], bdz = pb[2] - pe[2];
   const double cdx = pc[0] - pf[0], cdy = pc[1] - pf[1], cdz = pc[2] - pf[2];
@@ -278,19 +291,10 @@ inline double ZULExpShewchuk::orient3d(const double *pa, const double *pb, const
                            _Rounded((_Abs(adxbdy) + _Abs(bdxady)) * _Abs(cdz));
   if (__builtin_expect(_Abs(det) > kO3dErrBoundA * permanent, 1)) return det;
   return _Orient3dTail(pa, pb, pc, pd, pe, pf, permanent);
-#else
-  return _Orient3d(pa, pb, pc, pd, pe, pf);
-#endif
 }
 
-inline double ZULExpShewchuk::orient3d(const double *pa, const double *pb, const double *pc,
-                                       const double *pd) {
-  return orient3d(pa, pb, pc, pd, pd, pd);
-}
-
-inline double ZULExpShewchuk::incircle(const double *pa, const double *pb, const double *pc,
-                                       const double *pd) {
-#if ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE
+inline double ZULExpShewchuk::_InCircleFirstStage(const double *pa, const double *pb, const double *pc,
+                                                  const double *pd) {
   const double adx = pa[0] - pd[0], bdx = pb[0] - pd[0], cdx = pc[0] - pd[0];
   const double ady = pa[1] - pd[1], bdy = pb[1] - pd[1], cdy = pc[1] - pd[1];
   const double bdxcdy = _Rounded(bdx * cdy), cdxbdy = _Rounded(cdx * bdy);
@@ -306,14 +310,10 @@ inline double ZULExpShewchuk::incircle(const double *pa, const double *pb, const
                            _Rounded((_Abs(adxbdy) + _Abs(bdxady)) * clift);
   if (__builtin_expect(_Abs(det) > kIccErrBoundA * permanent, 1)) return det;
   return _InCircleTail(pa, pb, pc, pd, permanent);
-#else
-  return _InCircle(pa, pb, pc, pd);
-#endif
 }
 
-inline double ZULExpShewchuk::insphere(const double *pa, const double *pb, const double *pc, const double *pd,
-                                       double *pe) {
-#if ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE
+inline double ZULExpShewchuk::_InSphereFirstStage(const double *pa, const double *pb, const double *pc,
+                                                  const double *pd, const double *pe) {
   const double aex = pa[0] - pe[0], bex = pb[0] - pe[0], cex = pc[0] - pe[0], dex = pd[0] - pe[0];
   const double aey = pa[1] - pe[1], bey = pb[1] - pe[1], cey = pc[1] - pe[1], dey = pd[1] - pe[1];
   const double aez = pa[2] - pe[2], bez = pb[2] - pe[2], cez = pc[2] - pe[2], dez = pd[2] - pe[2];
@@ -362,6 +362,50 @@ inline double ZULExpShewchuk::insphere(const double *pa, const double *pb, const
       _Rounded((_Rounded(bcp * aezp) + _Rounded(acp * bezp) + _Rounded(abp * cezp)) * dlift);
   if (__builtin_expect(_Abs(det) > kIspErrBoundA * permanent, 1)) return det;
   return _InSphereTail(pa, pb, pc, pd, pe, permanent);
+}
+
+#endif  // ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE
+
+inline double ZULExpShewchuk::orient2d(const double *pa, const double *pb, const double *pc,
+                                       const double *pd) {
+#if ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE
+  return _Orient2dFirstStage(pa, pb, pc, pd);
+#else
+  return _Orient2d(pa, pb, pc, pd);
+#endif
+}
+
+inline double ZULExpShewchuk::orient2d(const double *pa, const double *pb, const double *pc) {
+  return orient2d(pa, pb, pc, pc);
+}
+
+inline double ZULExpShewchuk::orient3d(const double *pa, const double *pb, const double *pc, const double *pd,
+                                       const double *pe, const double *pf) {
+#if ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE
+  return _Orient3dFirstStage(pa, pb, pc, pd, pe, pf);
+#else
+  return _Orient3d(pa, pb, pc, pd, pe, pf);
+#endif
+}
+
+inline double ZULExpShewchuk::orient3d(const double *pa, const double *pb, const double *pc,
+                                       const double *pd) {
+  return orient3d(pa, pb, pc, pd, pd, pd);
+}
+
+inline double ZULExpShewchuk::incircle(const double *pa, const double *pb, const double *pc,
+                                       const double *pd) {
+#if ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE
+  return _InCircleFirstStage(pa, pb, pc, pd);
+#else
+  return _InCircle(pa, pb, pc, pd);
+#endif
+}
+
+inline double ZULExpShewchuk::insphere(const double *pa, const double *pb, const double *pc, const double *pd,
+                                       double *pe) {
+#if ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE
+  return _InSphereFirstStage(pa, pb, pc, pd, pe);
 #else
   return _InSphere(pa, pb, pc, pd, pe);
 #endif

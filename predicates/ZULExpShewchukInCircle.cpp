@@ -214,22 +214,10 @@ void ExactLift(double x, double y, double* out) {
 }  // namespace
 
 // The public incircle is defined in the header (its first stage in line);
-// this is the whole predicate out of line, with the same first stage.
+// this is the whole predicate out of line, running the same first stage
+// compiled with the library's flags: |det| > kIccErrBoundA * permanent.
 double ZULExpShewchuk::_InCircle(const double* pa, const double* pb, const double* pc, const double* pd) {
-  const double adx = pa[0] - pd[0], bdx = pb[0] - pd[0], cdx = pc[0] - pd[0];
-  const double ady = pa[1] - pd[1], bdy = pb[1] - pd[1], cdy = pc[1] - pd[1];
-  const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-  const double alift = adx * adx + ady * ady;
-  const double cdxady = cdx * ady, adxcdy = adx * cdy;
-  const double blift = bdx * bdx + bdy * bdy;
-  const double adxbdy = adx * bdy, bdxady = bdx * ady;
-  const double clift = cdx * cdx + cdy * cdy;
-  const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-  const double permanent = (Abs(bdxcdy) + Abs(cdxbdy)) * alift + (Abs(cdxady) + Abs(adxcdy)) * blift +
-                           (Abs(adxbdy) + Abs(bdxady)) * clift;
-  if (Abs(det) > kIccErrBoundA * permanent) [[likely]]  // det > bound || -det > bound
-    return det;
-  return InCircleAdapt(pa, pb, pc, pd, permanent);
+  return _InCircleFirstStage(pa, pb, pc, pd);
 }
 
 double ZULExpShewchuk::_InCircleTail(const double* pa, const double* pb, const double* pc, const double* pd,

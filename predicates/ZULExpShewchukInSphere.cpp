@@ -198,43 +198,12 @@ struct Row3 {
 }  // namespace
 
 // The public insphere is defined in the header (its first stage in line);
-// this is the whole predicate out of line, with the same first stage.
+// this is the whole predicate out of line, running the same first stage
+// (with its cheaper pre-test) compiled with the library's flags:
+// |det| > kIspErrBoundA * permanent.
 double ZULExpShewchuk::_InSphere(const double* pa, const double* pb, const double* pc, const double* pd,
                                  const double* pe) {
-  const double aex = pa[0] - pe[0], bex = pb[0] - pe[0], cex = pc[0] - pe[0], dex = pd[0] - pe[0];
-  const double aey = pa[1] - pe[1], bey = pb[1] - pe[1], cey = pc[1] - pe[1], dey = pd[1] - pe[1];
-  const double aez = pa[2] - pe[2], bez = pb[2] - pe[2], cez = pc[2] - pe[2], dez = pd[2] - pe[2];
-
-  const double aexbey = aex * bey, bexaey = bex * aey;
-  const double bexcey = bex * cey, cexbey = cex * bey;
-  const double cexdey = cex * dey, dexcey = dex * cey;
-  const double dexaey = dex * aey, aexdey = aex * dey;
-  const double aexcey = aex * cey, cexaey = cex * aey;
-  const double bexdey = bex * dey, dexbey = dex * bey;
-  const double ab = aexbey - bexaey, bc = bexcey - cexbey, cd = cexdey - dexcey;
-  const double da = dexaey - aexdey, ac = aexcey - cexaey, bd = bexdey - dexbey;
-
-  const double abc = aez * bc - bez * ac + cez * ab;
-  const double bcd = bez * cd - cez * bd + dez * bc;
-  const double cda = cez * da + dez * ac + aez * cd;
-  const double dab = dez * ab + aez * bd + bez * da;
-
-  const double alift = aex * aex + aey * aey + aez * aez;
-  const double blift = bex * bex + bey * bey + bez * bez;
-  const double clift = cex * cex + cey * cey + cez * cez;
-  const double dlift = dex * dex + dey * dey + dez * dez;
-  const double det = (dlift * abc - clift * dab) + (blift * cda - alift * bcd);
-
-  const double aezp = Abs(aez), bezp = Abs(bez), cezp = Abs(cez), dezp = Abs(dez);
-  const double abp = Abs(aexbey) + Abs(bexaey), bcp = Abs(bexcey) + Abs(cexbey);
-  const double cdp = Abs(cexdey) + Abs(dexcey), dap = Abs(dexaey) + Abs(aexdey);
-  const double acp = Abs(aexcey) + Abs(cexaey), bdp = Abs(bexdey) + Abs(dexbey);
-  const double permanent =
-      (cdp * bezp + bdp * cezp + bcp * dezp) * alift + (dap * cezp + acp * dezp + cdp * aezp) * blift +
-      (abp * dezp + bdp * aezp + dap * bezp) * clift + (bcp * aezp + acp * bezp + abp * cezp) * dlift;
-  if (Abs(det) > kIspErrBoundA * permanent) [[likely]]  // det > bound || -det > bound
-    return det;
-  return InSphereAdapt(pa, pb, pc, pd, pe, permanent);
+  return _InSphereFirstStage(pa, pb, pc, pd, pe);
 }
 
 double ZULExpShewchuk::_InSphereTail(const double* pa, const double* pb, const double* pc, const double* pd,

@@ -1,20 +1,27 @@
-// Error-free transformations of double arithmetic and the shared expansion
-// kernels used by the adaptive predicates.  Private to the library: every
-// function here relies on each operation being rounded once, to nearest, in
-// double precision, which only the library's own flags guarantee
-// (-ffp-contract=off, no fast-math, SSE2).  A caller's translation unit
-// compiled with contraction on could fuse `a * b - c` and destroy the exact
-// error terms, so nothing here may appear in a public header.
+// The error bounds and the small fixed-length expansion kernels of the
+// adaptive predicates.  Private to the library: every function here relies on
+// each operation being rounded once, to nearest, in double precision, which
+// only the library's own flags guarantee (see ZULExpErrorFreeInternal.h), so
+// nothing here may appear in a public header.
 #pragma once
 
 #include "numbers/ZULExpFPConfigInternal.h"
+#include "predicates/ZULExpErrorFreeInternal.h"
 
 namespace zulexp_shewchuk {
 
-// 2^27 + 1.  Multiplying by it and subtracting splits a 53-bit significand
-// into two halves of at most 26 bits each (Veltkamp), so that products of
-// halves are exact.
-inline constexpr double kSplitter = 134217729.0;
+// The error-free transformations, shared with the expansion numbers.
+using zulexp_eft::FastTwoSum;
+using zulexp_eft::kSplitter;
+using zulexp_eft::Split;
+using zulexp_eft::Square;
+using zulexp_eft::TwoDiff;
+using zulexp_eft::TwoDiffTail;
+using zulexp_eft::TwoProduct;
+using zulexp_eft::TwoProductPresplit;
+using zulexp_eft::TwoProductTailPresplit;
+using zulexp_eft::TwoSum;
+using zulexp_eft::TwoSumTail;
 
 // Error bounds of the adaptive predicates, with eps = 2^-53.  Each is the
 // double that the formula yields in double arithmetic (checked against its
@@ -55,94 +62,6 @@ static_assert(kIccErrBoundC == 5.423418723394464e-31);
 static_assert(kIspErrBoundA == 1.7763568394002532e-15);
 static_assert(kIspErrBoundB == 5.551115123125792e-16);
 static_assert(kIspErrBoundC == 8.751425667295619e-31);
-
-// ---- Sums -------------------------------------------------------------------
-// In every pair (x, y) below, x is the rounded result and y the exact error:
-// the real result equals x + y exactly and |y| <= ulp(x) / 2.  This holds in
-// round-to-nearest without overflow; underflow cannot occur in a sum (gradual
-// underflow makes subnormal sums exact).
-
-// Dekker: exact when |a| >= |b| (or a == 0), in three operations.
-inline void FastTwoSum(double a, double b, double& x, double& y) {
-  x = a + b;
-  const double b_virtual = x - a;
-  y = b - b_virtual;
-}
-
-// Knuth: exact for any a, b, in six operations.  b_virtual is the part of b
-// that made it into x, a_virtual the part of a; the two round-offs are exact.
-inline double TwoSumTail(double a, double b, double x) {
-  const double b_virtual = x - a;
-  const double a_virtual = x - b_virtual;
-  const double b_round = b - b_virtual;
-  const double a_round = a - a_virtual;
-  return a_round + b_round;
-}
-inline void TwoSum(double a, double b, double& x, double& y) {
-  x = a + b;
-  y = TwoSumTail(a, b, x);
-}
-
-// a - b = x + y exactly, for any a, b.
-inline double TwoDiffTail(double a, double b, double x) {
-  const double b_virtual = a - x;
-  const double a_virtual = x + b_virtual;
-  const double b_round = b_virtual - b;
-  const double a_round = a - a_virtual;
-  return a_round + b_round;
-}
-inline void TwoDiff(double a, double b, double& x, double& y) {
-  x = a - b;
-  y = TwoDiffTail(a, b, x);
-}
-
-// ---- Products ---------------------------------------------------------------
-// Veltkamp: a = hi + lo exactly with hi and lo of at most 26 significant bits
-// each (the sign of lo supplies the 53rd bit).  Needs |a| < 2^996 so that
-// kSplitter * a does not overflow.  The split lives on the rounding of c:
-// were c - a and c - a_big contracted with the product into fused
-// multiply-adds, a_big would be 2^27 a exactly, hi would be a and lo 0, and
-// every Two-Product tail built on the split would be wrong.
-inline void Split(double a, double& hi, double& lo) {
-  const double c = kSplitter * a;
-  const double a_big = c - a;
-  hi = c - a_big;
-  lo = a - hi;
-}
-
-// Dekker: x = fl(a * b) and y = a * b - x exactly, without fused multiply-add.
-// Every partial product of halves is exact (26 x 26 bits), and each
-// subtraction removes the leading part of the running error exactly (each
-// intermediate is representable), so the tail is exact given a true split.
-inline double TwoProductTailPresplit(double a_hi, double a_lo, double b_hi, double b_lo, double x) {
-  const double err1 = x - a_hi * b_hi;
-  const double err2 = err1 - a_lo * b_hi;
-  const double err3 = err2 - a_hi * b_lo;
-  return a_lo * b_lo - err3;
-}
-inline void TwoProduct(double a, double b, double& x, double& y) {
-  x = a * b;
-  double a_hi, a_lo, b_hi, b_lo;
-  Split(a, a_hi, a_lo);
-  Split(b, b_hi, b_lo);
-  y = TwoProductTailPresplit(a_hi, a_lo, b_hi, b_lo, x);
-}
-// Two-Product with b already split (the scaling routines split b once).
-inline void TwoProductPresplit(double a, double b, double b_hi, double b_lo, double& x, double& y) {
-  x = a * b;
-  double a_hi, a_lo;
-  Split(a, a_hi, a_lo);
-  y = TwoProductTailPresplit(a_hi, a_lo, b_hi, b_lo, x);
-}
-// a * a: the two cross products a_hi * a_lo are equal, and 2 * a_hi is exact.
-inline void Square(double a, double& x, double& y) {
-  x = a * a;
-  double a_hi, a_lo;
-  Split(a, a_hi, a_lo);
-  const double err1 = x - a_hi * a_hi;
-  const double err3 = err1 - (a_hi + a_hi) * a_lo;
-  y = a_lo * a_lo - err3;
-}
 
 // ---- Small fixed-length expansions ------------------------------------------
 // (a1 + a0) - b = x2 + x1 + x0, a nonoverlapping expansion when (a1, a0) is.
@@ -188,7 +107,7 @@ inline void TwoOneProduct(double a1, double a0, double b, double* x) {
 // A bit operation (andpd), never a branch: the filters run it on every call.
 inline double Abs(double a) { return __builtin_fabs(a); }
 
-// ---- Expansion kernels (zeroelim_expansions.cpp) ----------------------------
+// ---- Expansion kernels (ZULExpShewchukExpansions.cpp) -----------------------
 // The two routines the predicates are built on, as hidden functions so that
 // calls from inside the library are direct.  Same contracts as the exported
 // ZULExpShewchuk members of the same names.

@@ -60,28 +60,6 @@ namespace {
   return d[dlen - 1];
 }
 
-// Stage A.  The error of det = detleft - detright is at most
-// kCcwErrBoundA * detsum with detsum = |detleft| + |detright|.  When the two
-// products have opposite signs (or one is zero) det has no cancellation,
-// |det| equals detsum and the test passes: the sign is exact, since a
-// product of rounded differences is 0 only when a difference is exactly 0
-// and rounding keeps signs.  The published form tests those sign cases with
-// branches first; on random input those branches are unpredictable, so the
-// bound is tested at once with a single, almost always taken, branch.  The
-// results are the same: only when the bound fails are the cases told apart
-// (a zero or NaN detleft returns det, as there).
-[[gnu::always_inline]] inline double Orient2dImpl(const double* pa, const double* pb, const double* pc,
-                                                  const double* pd) {
-  const double detleft = (pa[0] - pc[0]) * (pb[1] - pd[1]);
-  const double detright = (pa[1] - pc[1]) * (pb[0] - pd[0]);
-  const double det = detleft - detright;
-  const double detsum = Abs(detleft) + Abs(detright);
-  if (Abs(det) >= kCcwErrBoundA * detsum) [[likely]]
-    return det;
-  if (!(detleft > 0.0) && !(detleft < 0.0)) return det;
-  return Orient2dAdapt(pa, pb, pc, pd, detsum);
-}
-
 // ---- orient3d ---------------------------------------------------------------
 
 // x * q - r * s for the tail products of a 2x2 minor, where the tails x and r
@@ -235,25 +213,6 @@ inline void AddTwoOneProduct(ExpansionAccumulator& fin, double x1, double x0, do
   return fin.Last();
 }
 
-// Stage A of orient3d on the rows a = pa - pd, b = pb - pe, c = pc - pf.
-[[gnu::always_inline]] inline double Orient3dImpl(const double* pa, const double* pb, const double* pc,
-                                                  const double* pd, const double* pe, const double* pf) {
-  const double adx = pa[0] - pd[0], ady = pa[1] - pd[1], adz = pa[2] - pd[2];
-  const double bdx = pb[0] - pe[0], bdy = pb[1] - pe[1], bdz = pb[2] - pe[2];
-  const double cdx = pc[0] - pf[0], cdy = pc[1] - pf[1], cdz = pc[2] - pf[2];
-  const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-  const double cdxady = cdx * ady, adxcdy = adx * cdy;
-  const double adxbdy = adx * bdy, bdxady = bdx * ady;
-  const double det = adz * (bdxcdy - cdxbdy) + bdz * (cdxady - adxcdy) + cdz * (adxbdy - bdxady);
-  const double permanent = (Abs(bdxcdy) + Abs(cdxbdy)) * Abs(adz) + (Abs(cdxady) + Abs(adxcdy)) * Abs(bdz) +
-                           (Abs(adxbdy) + Abs(bdxady)) * Abs(cdz);
-  // |det| > bound is det > bound || -det > bound in one branch (a NaN fails
-  // both).
-  if (Abs(det) > kO3dErrBoundA * permanent) [[likely]]
-    return det;
-  return Orient3dAdapt(pa, pb, pc, pd, pe, pf, permanent);
-}
-
 // ---- exact forms ------------------------------------------------------------
 
 // x_p y_q - x_q y_p exactly, from raw coordinates.
@@ -269,15 +228,27 @@ inline void Negate(int len, double* e) {
 
 // The public orient2d and orient3d are defined in the header (their first
 // stage in line); these are the out-of-line whole predicates and tails it
-// calls.  Orient2dImpl and Orient3dImpl are the same first stages as the
-// header's, compiled with the library's flags.
+// calls.  The whole predicates run the header's first stages, compiled here
+// with the library's flags.
+static_assert(ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE, "the library's flags admit the first stages of the header");
+
+// Stage A.  The error of det = detleft - detright is at most
+// kCcwErrBoundA * detsum with detsum = |detleft| + |detright|.  When the two
+// products have opposite signs (or one is zero) det has no cancellation,
+// |det| equals detsum and the test passes: the sign is exact, since a
+// product of rounded differences is 0 only when a difference is exactly 0
+// and rounding keeps signs.  The published form tests those sign cases with
+// branches first; on random input those branches are unpredictable, so the
+// bound is tested at once with a single, almost always taken, branch.  The
+// results are the same: only when the bound fails are the cases told apart
+// (a zero or NaN detleft returns det, as there).
 double ZULExpShewchuk::_Orient2d(const double* pa, const double* pb, const double* pc, const double* pd) {
   // The header's copies of the first-stage bounds are the library's.
   static_assert(kCcwErrBoundA == zulexp_shewchuk::kCcwErrBoundA);
   static_assert(kO3dErrBoundA == zulexp_shewchuk::kO3dErrBoundA);
   static_assert(kIccErrBoundA == zulexp_shewchuk::kIccErrBoundA);
   static_assert(kIspErrBoundA == zulexp_shewchuk::kIspErrBoundA);
-  return Orient2dImpl(pa, pb, pc, pd);
+  return _Orient2dFirstStage(pa, pb, pc, pd);
 }
 
 double ZULExpShewchuk::_Orient2dTail(const double* pa, const double* pb, const double* pc, const double* pd,
@@ -297,9 +268,12 @@ double ZULExpShewchuk::orient2dexact(const double* pa, const double* pb, const d
   return w[wlen - 1];
 }
 
+// Stage A of orient3d on the rows a = pa - pd, b = pb - pe, c = pc - pf:
+// |det| > kO3dErrBoundA * permanent, one branch for det > bound and
+// -det > bound (a NaN fails both).
 double ZULExpShewchuk::_Orient3d(const double* pa, const double* pb, const double* pc, const double* pd,
                                  const double* pe, const double* pf) {
-  return Orient3dImpl(pa, pb, pc, pd, pe, pf);
+  return _Orient3dFirstStage(pa, pb, pc, pd, pe, pf);
 }
 
 double ZULExpShewchuk::_Orient3dTail(const double* pa, const double* pb, const double* pc, const double* pd,

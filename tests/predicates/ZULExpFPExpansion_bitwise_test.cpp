@@ -4,8 +4,10 @@
 // rounding modes, over operands that are renormalized, raw (Mult/Sum/Sub
 // pairs with zero or overlapping parts), cancelling, tied in magnitude,
 // subnormal or infinite.  The digests were recorded from the reference
-// implementation of the three renormalization passes run in full; a faster
-// path must reproduce them exactly.  Inputs come from the raw output of a
+// implementation of the three renormalization passes run in full, with the
+// repair of results next to ties in round-to-nearest and the reciprocal
+// stopping at a non-finite value; a faster path must reproduce them
+// exactly.  Inputs come from the raw output of a
 // fixed-seed std::mt19937_64 and IEEE operations only, so they are the same
 // on every conforming platform.
 #include <gtest/gtest.h>
@@ -144,9 +146,9 @@ TEST(ZULExpFPExpansionBitwise, ResultsAreTheReferenceBits) {
     const char* name;
     std::uint64_t digest;
   } cases[] = {
-      {FE_TONEAREST, "to nearest", 0xb24d28ecb8e951e0ull},
-      {FE_UPWARD, "upward", 0x7708aa08e2021c56ull},
-      {FE_DOWNWARD, "downward", 0x5f5fbe5f7e7af345ull},
+      {FE_TONEAREST, "to nearest", 0x65d579f8ce75a2f6ull},
+      {FE_UPWARD, "upward", 0xf98d7820b35a570eull},
+      {FE_DOWNWARD, "downward", 0x0e8bab1eee55fa11ull},
       {FE_TOWARDZERO, "toward zero", 0x4a78ccb5463248bcull},
   };
   for (const auto& c : cases) {

@@ -216,8 +216,11 @@ void CircleSides(const Enclosure (&e)[5], int o, const double* origin, const std
 // of two, each leaving its quotient unchanged, keep the double bounds away
 // from overflow and from flushing to zero for every circle whose center
 // and radius are themselves in the double range: D, X and Y times 2^t1 with
-// D about 1 for the center X/D, Y/D; D times 2^t2 and K times 2^2t2 with -K
-// about 1 for the radius sqrt(-K)/|D|.
+// D about 1 for the center X/D, Y/D; D times 2^t2 and K times 2^2t2 for the
+// radius r = sqrt(-K)/|D|, with t2 chosen so that sqrt(-K) becomes about
+// sqrt(r) and |D| about 1/sqrt(r): both stay normal doubles for every r in
+// the double range (scaling -K to about 1 would leave |D| about 1/r, which
+// is subnormal, and so loses its relative accuracy, for r above 2^1022).
 int Log2Of(const ZULExpFloatRingExtensionTS& v) {
   if (v.IsZero()) return 0;
   double m;
@@ -228,7 +231,7 @@ int Log2Of(const ZULExpFloatRingExtensionTS& v) {
 
 void ExactEnclosures(const ZULExpArcData<ZULExpFloatRingExtensionTS>& data, Enclosure (&e)[5]) {
   const int t1 = -Log2Of(data.D);
-  const int t2 = -(Log2Of(data.K) / 2);
+  const int t2 = -(Log2Of(data.D) / 2) - (Log2Of(data.K) / 4);
   ZULExpFloatRingExtensionTS v[5] = {data.D, data.X, data.Y, data.D, data.K};
   for (int i = 0; i < 3; ++i) v[i].Ldexp(t1);
   v[3].Ldexp(t2);

@@ -17,11 +17,17 @@
 //    the order of roots of quadratics, by squaring away one root at a time.
 //    A point on a circle with coordinates of that form is compared through
 //    these.
+//  - Circular arcs through three double points: the exact rational center,
+//    squared radius and orientation, whether each extreme point of the
+//    circle lies on the arc, the exact convexity sign, and points of the arc
+//    sampled with MPFR at a precision chosen from the arc's scales.
 #pragma once
 
 #include <gmp.h>
 #include <gmpxx.h>
+#include <mpfr.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -329,5 +335,172 @@ inline Root OracleRoot(const Recipe& r) {
   auto k = Coefficients<mpq_class>(r);
   return Root{k[0], k[1], k[2], r.minus};
 }
+
+
+// ---- circular arcs ------------------------------------------------------------------
+
+// The arc from e1 to e2 on the circle through e1, m, e2: through m when
+// is_mid_point is true, the other part of the circle otherwise.
+struct ExactArc {
+  mpq_class x1, y1, xm, ym, x2, y2;
+  mpq_class cx, cy, r2;  // center and squared radius (orientation != 0)
+  // 2 (m - e1) x (e2 - e1): its sign is the turn of e1 -> m -> e2.
+  mpq_class d;
+  // +1 counterclockwise, -1 clockwise, 0 collinear defining points.
+  int orientation = 0;
+};
+
+inline ExactArc MakeExactArc(double x1, double y1, double xm, double ym, double x2, double y2,
+                             bool is_mid_point) {
+  ExactArc a;
+  a.x1 = Exact(x1);
+  a.y1 = Exact(y1);
+  a.xm = Exact(xm);
+  a.ym = Exact(ym);
+  a.x2 = Exact(x2);
+  a.y2 = Exact(y2);
+  const mpq_class bx = a.xm - a.x1, by = a.ym - a.y1, ex = a.x2 - a.x1, ey = a.y2 - a.y1;
+  a.d = 2 * (bx * ey - ex * by);
+  a.orientation = Sign(a.d) * (is_mid_point ? 1 : -1);
+  if (Sign(a.d) != 0) {
+    // Circumcenter relative to e1.
+    const mpq_class lb = bx * bx + by * by, le = ex * ex + ey * ey;
+    const mpq_class ux = (ey * lb - by * le) / a.d, uy = (bx * le - ex * lb) / a.d;
+    a.cx = a.x1 + ux;
+    a.cy = a.y1 + uy;
+    a.r2 = ux * ux + uy * uy;
+  }
+  return a;
+}
+
+// The circle's extreme points, in the order leftmost, rightmost, lowest,
+// highest: center + r (dx, dy).
+inline constexpr int kExtremeDirection[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+
+// Sign of v - (the coordinate of extreme point k along its axis), exactly.
+inline int CompareWithExtreme(const ExactArc& a, int k, const mpq_class& v) {
+  const int s = kExtremeDirection[k][0] + kExtremeDirection[k][1];
+  const mpq_class& c = kExtremeDirection[k][0] != 0 ? a.cx : a.cy;
+  return SignWithRoot(mpq_class(v - c), mpq_class(-s), a.r2);
+}
+
+// A point of the circle lies on the directed arc from A to B (A != B) of
+// orientation o exactly when it is A, B, or strictly on the side of the
+// chord A -> B where o (B - A) x (P - A) < 0: moving counterclockwise from
+// A to B the arc keeps the chord on its left.
+//
+// Extreme point k: 1 inside the arc (not an extremity), 0 an extremity of
+// the arc, -1 not on the arc.
+inline int ExtremeOnArc(const ExactArc& a, int k) {
+  const int sx = kExtremeDirection[k][0], sy = kExtremeDirection[k][1];
+  // A point (x, y) of the circle is the extreme point k when it lies on the
+  // extreme's axis line through the center, on the extreme's side.
+  auto is_extreme = [&](const mpq_class& x, const mpq_class& y) {
+    if (sx == 0) return x == a.cx && Sign(mpq_class(y - a.cy)) == sy;
+    return y == a.cy && Sign(mpq_class(x - a.cx)) == sx;
+  };
+  if (is_extreme(a.x1, a.y1) || is_extreme(a.x2, a.y2)) return 0;
+  const mpq_class ex = a.x2 - a.x1, ey = a.y2 - a.y1;
+  const mpq_class alpha = ex * (a.cy - a.y1) - ey * (a.cx - a.x1);
+  const mpq_class beta = ex * sy - ey * sx;
+  return a.orientation * SignWithRoot(alpha, beta, a.r2) < 0 ? 1 : -1;
+}
+
+// +1 less than a half circle, 0 a half circle, -1 more: the orientation
+// times the sign of (e2 - e1) x (c - e1).
+inline int ArcConvexity(const ExactArc& a) {
+  const mpq_class cross = (a.x2 - a.x1) * (a.cy - a.y1) - (a.y2 - a.y1) * (a.cx - a.x1);
+  return a.orientation * Sign(cross);
+}
+
+// log2 |q| to within one (a large negative number for 0).
+inline long Log2Of(const mpq_class& q) {
+  if (Sign(q) == 0) return -100000;
+  return static_cast<long>(mpz_sizeinbase(q.get_num_mpz_t(), 2)) -
+         static_cast<long>(mpz_sizeinbase(q.get_den_mpz_t(), 2));
+}
+
+// Points of a non-degenerate arc at the angles theta1 + (j / n) delta,
+// 0 < j < n, where theta1 is the angle of e1 about the center and delta the
+// signed angle the arc sweeps.  The precision covers the ratio of the
+// coordinates' magnitude to the radius and of the radius to the chord, with
+// 256 bits to spare, so a sample is the arc's point to far better than any
+// double's resolution.  The extremities themselves are exact doubles and are
+// not among the samples.
+class ArcSampler {
+ public:
+  explicit ArcSampler(const ExactArc& a) {
+    const long lr = Log2Of(a.r2) / 2;
+    const long lc = std::max({Log2Of(a.cx), Log2Of(a.cy), Log2Of(a.x1), Log2Of(a.y1), Log2Of(a.x2), Log2Of(a.y2)});
+    const long lchord = std::max({Log2Of(mpq_class(a.x2 - a.x1)), Log2Of(mpq_class(a.y2 - a.y1)),
+                                  Log2Of(mpq_class(a.xm - a.x1)), Log2Of(mpq_class(a.ym - a.y1))});
+    prec_ = static_cast<mpfr_prec_t>(256 + std::max(0L, lc - lr) + std::max(0L, lr - lchord));
+    for (mpfr_ptr v : {cx_, cy_, r_, theta1_, delta_, t_, s_, c_, x_, y_}) mpfr_init2(v, prec_);
+    mpfr_set_q(cx_, a.cx.get_mpq_t(), MPFR_RNDN);
+    mpfr_set_q(cy_, a.cy.get_mpq_t(), MPFR_RNDN);
+    mpfr_set_q(r_, a.r2.get_mpq_t(), MPFR_RNDN);
+    mpfr_sqrt(r_, r_, MPFR_RNDN);
+    Angle(mpq_class(a.x1 - a.cx), mpq_class(a.y1 - a.cy), theta1_);
+    Angle(mpq_class(a.x2 - a.cx), mpq_class(a.y2 - a.cy), delta_);
+    mpfr_sub(delta_, delta_, theta1_, MPFR_RNDN);
+    mpfr_const_pi(t_, MPFR_RNDN);
+    mpfr_mul_2ui(t_, t_, 1, MPFR_RNDN);  // 2 pi
+    if (a.orientation > 0) {
+      while (mpfr_sgn(delta_) <= 0) mpfr_add(delta_, delta_, t_, MPFR_RNDN);
+    } else {
+      while (mpfr_sgn(delta_) >= 0) mpfr_sub(delta_, delta_, t_, MPFR_RNDN);
+    }
+  }
+  ~ArcSampler() {
+    for (mpfr_ptr v : {cx_, cy_, r_, theta1_, delta_, t_, s_, c_, x_, y_}) mpfr_clear(v);
+  }
+  ArcSampler(const ArcSampler&) = delete;
+  ArcSampler& operator=(const ArcSampler&) = delete;
+
+  // The sample j of n, left in x() and y().
+  void Sample(int j, int n) {
+    mpfr_mul_si(t_, delta_, j, MPFR_RNDN);
+    mpfr_div_si(t_, t_, n, MPFR_RNDN);
+    mpfr_add(t_, t_, theta1_, MPFR_RNDN);
+    mpfr_sin_cos(s_, c_, t_, MPFR_RNDN);
+    mpfr_fma(x_, r_, c_, cx_, MPFR_RNDN);
+    mpfr_fma(y_, r_, s_, cy_, MPFR_RNDN);
+  }
+  mpfr_srcptr x() const { return x_; }
+  mpfr_srcptr y() const { return y_; }
+  // The swept angle's magnitude minus pi, as a double (its sign is minus
+  // the convexity unless the arc is within rounding of a half circle).
+  double SweepMinusPi() {
+    mpfr_const_pi(s_, MPFR_RNDN);
+    mpfr_abs(c_, delta_, MPFR_RNDN);
+    mpfr_sub(c_, c_, s_, MPFR_RNDN);
+    return mpfr_get_d(c_, MPFR_RNDN);
+  }
+  // (side - (center + r dir)) along the extreme k's axis, as a double.
+  double ExcessOver(int k, double side) {
+    const int s = kExtremeDirection[k][0] + kExtremeDirection[k][1];
+    mpfr_set_d(x_, side, MPFR_RNDN);
+    mpfr_sub(x_, x_, kExtremeDirection[k][0] != 0 ? cx_ : cy_, MPFR_RNDN);
+    if (s > 0) {
+      mpfr_sub(x_, x_, r_, MPFR_RNDN);
+    } else {
+      mpfr_add(x_, x_, r_, MPFR_RNDN);
+      mpfr_neg(x_, x_, MPFR_RNDN);
+    }
+    return mpfr_get_d(x_, MPFR_RNDN);
+  }
+  double Radius() const { return mpfr_get_d(r_, MPFR_RNDN); }
+  mpfr_prec_t precision() const { return prec_; }
+
+ private:
+  void Angle(const mpq_class& dx, const mpq_class& dy, mpfr_ptr out) {
+    mpfr_set_q(x_, dx.get_mpq_t(), MPFR_RNDN);
+    mpfr_set_q(y_, dy.get_mpq_t(), MPFR_RNDN);
+    mpfr_atan2(out, y_, x_, MPFR_RNDN);
+  }
+
+  mpfr_prec_t prec_;
+  mpfr_t cx_, cy_, r_, theta1_, delta_, t_, s_, c_, x_, y_;
+};
 
 }  // namespace zulexp_test

@@ -217,4 +217,113 @@ inline std::vector<Triple> AdversarialOrientationCases(unsigned seed, int random
   return cases;
 }
 
+
+// ---- circular arcs --------------------------------------------------------------------
+
+// extremity1, mid_point, extremity2 and is_mid_point of an arc.
+struct ArcInput {
+  double x1, y1, xm, ym, x2, y2;
+  bool is_mid_point;
+};
+
+struct ArcFamily {
+  const char* name;
+  std::vector<ArcInput> arcs;
+  // The filtered stages bound the circle well (no cancellation in D): the
+  // box sides that reach the circle are as tight at every level as at the
+  // exact one.
+  bool well_conditioned;
+};
+
+// Three points of the circle about (cx, cy) of radius r at the given angles,
+// rounded to doubles (the arc's circle is the one through the rounded
+// points).
+inline ArcInput ArcOnCircle(double cx, double cy, double r, double a1, double am, double a2, bool is_mid_point) {
+  return {cx + r * std::cos(a1), cy + r * std::sin(a1), cx + r * std::cos(am),
+          cy + r * std::sin(am), cx + r * std::cos(a2), cy + r * std::sin(a2), is_mid_point};
+}
+
+// Arc families for the box and convexity tests, n arcs each (the exact
+// lattice family has its own count): both values of is_mid_point, both
+// orientations, minor and major arcs in every family.
+//  - random: six uniform coordinates in [-1, 1];
+//  - circle: three random angles on a random circle;
+//  - near_collinear: the mid point on the line through the extremities
+//    (inside or outside the chord), moved 1 to 3 ulps off it;
+//  - far_1e8, far_1e15: circles of radius 0.01 to 100 centered 1e8 and 1e15
+//    from the origin;
+//  - tiny_1e-8: arcs about 1e-8 across near the unit square;
+//  - tiny_1e-60: arcs about 1e-60 across, 1e-60 from the origin;
+//  - far_1e200: radius 1e194 centered about 1e200 from the origin;
+//  - huge_1e300: uniform coordinates of magnitude up to 1e300 (products
+//    overflow in the filtered stages; some circles leave the double range);
+//  - lattice: integer points of the circles of radius 5, 13, 25, 65 (the
+//    four extreme points included) about integer centers, scaled by powers
+//    of two: extremities on extreme points, half circles, quarter arcs.
+inline std::vector<ArcFamily> ArcFamilies(unsigned seed, int n) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  std::uniform_real_distribution<double> angle(-3.14159, 3.14159);
+  auto coin = [&rng] { return (rng() & 1) != 0; };
+  auto on_circle = [&](double cx, double cy, double r) {
+    return ArcOnCircle(cx, cy, r, angle(rng), angle(rng), angle(rng), coin());
+  };
+  std::vector<ArcFamily> out;
+  out.push_back({"random", {}, true});
+  for (int k = 0; k < n; ++k)
+    out.back().arcs.push_back({unit(rng), unit(rng), unit(rng), unit(rng), unit(rng), unit(rng), coin()});
+  out.push_back({"circle", {}, true});
+  for (int k = 0; k < n; ++k) out.back().arcs.push_back(on_circle(2 * unit(rng), 2 * unit(rng), 0.1 + 3 * std::fabs(unit(rng))));
+  out.push_back({"near_collinear", {}, false});
+  for (int k = 0; k < n; ++k) {
+    const double x1 = unit(rng), y1 = unit(rng), x2 = unit(rng) * 10, y2 = unit(rng) * 10;
+    const double t = k % 2 ? 0.5 + 0.45 * unit(rng) : 2.0 + 1.5 * unit(rng);
+    double xm = x1 + t * (x2 - x1), ym = y1 + t * (y2 - y1);
+    const int ulps = 1 + static_cast<int>(rng() % 3);
+    for (int u = 0; u < ulps; ++u) ym = std::nextafter(ym, k % 4 < 2 ? INFINITY : -INFINITY);
+    if (k % 3 == 0) xm = std::nextafter(xm, INFINITY);
+    out.back().arcs.push_back({x1, y1, xm, ym, x2, y2, coin()});
+  }
+  for (double offset : {1e8, 1e15}) {
+    out.push_back({offset == 1e8 ? "far_1e8" : "far_1e15", {}, true});
+    for (int k = 0; k < n; ++k) {
+      const double r = std::ldexp(1.0 + std::fabs(unit(rng)), static_cast<int>(rng() % 14) - 7);
+      out.back().arcs.push_back(on_circle(offset * (coin() ? 1 : -1) + unit(rng), offset * unit(rng), r));
+    }
+  }
+  out.push_back({"tiny_1e-8", {}, true});
+  for (int k = 0; k < n; ++k) out.back().arcs.push_back(on_circle(unit(rng), unit(rng), 0.5e-8 * (1 + std::fabs(unit(rng)))));
+  out.push_back({"tiny_1e-60", {}, true});
+  for (int k = 0; k < n; ++k)
+    out.back().arcs.push_back(on_circle(1e-60 * unit(rng), 1e-60 * unit(rng), 0.5e-60 * (1 + std::fabs(unit(rng)))));
+  out.push_back({"far_1e200", {}, true});
+  for (int k = 0; k < n; ++k) out.back().arcs.push_back(on_circle(1e200 * unit(rng), 1e200 * unit(rng), 1e194 * (1 + std::fabs(unit(rng)))));
+  out.push_back({"huge_1e300", {}, false});
+  for (int k = 0; k < n; ++k) {
+    const double s = k % 2 ? 1e300 : 1.7e308;
+    out.back().arcs.push_back({s * unit(rng), s * unit(rng), s * unit(rng), s * unit(rng), s * unit(rng), s * unit(rng), coin()});
+  }
+  out.push_back({"lattice", {}, true});
+  const int radii[][3] = {{3, 4, 5}, {5, 12, 13}, {7, 24, 25}, {33, 56, 65}};
+  for (const auto& t : radii) {
+    std::vector<std::pair<double, double>> pts;
+    const double a = t[0], b = t[1], c = t[2];
+    for (const auto& p : {std::pair<double, double>{c, 0}, {0, c}, {-c, 0}, {0, -c}, {a, b}, {-a, b}, {a, -b},
+                          {-a, -b}, {b, a}, {-b, a}, {b, -a}, {-b, -a}}) {
+      pts.push_back(p);
+    }
+    for (int k = 0; k < n / 8 + 16; ++k) {
+      const auto& p1 = pts[rng() % pts.size()];
+      const auto& pm = pts[rng() % pts.size()];
+      const auto& p2 = pts[rng() % pts.size()];
+      const double s = std::ldexp(1.0, static_cast<int>(rng() % 41) - 20);
+      const double ox = static_cast<double>(static_cast<int>(rng() % 201) - 100);
+      const double oy = static_cast<double>(static_cast<int>(rng() % 201) - 100);
+      out.back().arcs.push_back({s * (ox + p1.first), s * (oy + p1.second), s * (ox + pm.first),
+                                 s * (oy + pm.second), s * (ox + p2.first), s * (oy + p2.second), coin()});
+    }
+  }
+  return out;
+}
+
 }  // namespace zulexp_test

@@ -50,13 +50,15 @@ class ZULEXP_API ZULExpArc2D : public ZULExpObject2D {
   bool IsConvex() const;
   // A box that contains every point of the arc, sides rounded outward.  A
   // side that reaches an extreme point of the circle lies outside it by at
-  // most about 450 ulps of the radius (the slack of the radius bound) plus
-  // the roundings of the center's bound and of the final sum; the other
-  // sides are the extremities' coordinates exactly.  A side without a
-  // finite bound (a circle reaching beyond the double range) is infinite;
-  // no side is NaN.  A degenerate arc gives the whole plane
-  // (-DBL_MAX, DBL_MAX, -DBL_MAX, DBL_MAX); non-finite defining points,
-  // outside the contract, give the whole plane with infinite sides.
+  // most r (1e-13 + 2^-39) for the radius r (the radius bound's slack, about
+  // 450 ulps of r, and the width a filtered stage may leave: wider data send
+  // the box to the next stage), plus a few ulps of the center's offset from
+  // extremity1 and the roundings of the final sums; the other sides are the
+  // extremities' coordinates exactly.  A side without a finite bound (a
+  // circle reaching beyond the double range) is infinite; no side is NaN.
+  // A degenerate arc gives the whole plane (-DBL_MAX, DBL_MAX, -DBL_MAX,
+  // DBL_MAX); non-finite defining points, outside the contract, give the
+  // whole plane with infinite sides.
   ZULExpBoundingBox ComputeBoundingBox() const;
 
  private:

@@ -119,11 +119,10 @@ Enclosure EncloseAtLevel(const T& v) {
   }
 }
 
-// [n.lo, n.hi] / [d.lo, d.hi] + offset, rounded outward, for a divisor of
-// known sign o; a divisor interval that reaches zero gives the whole line.
-// Runs under rounding toward minus infinity.
-void QuotientPlusOffset(double nlo, double nhi, double dlo, double dhi, int o, double offset, double& lo,
-                        double& hi) {
+// [n.lo, n.hi] / [d.lo, d.hi], rounded outward, for a divisor of known
+// sign o; a divisor interval that reaches zero gives the whole line.  Runs
+// under rounding toward minus infinity.
+void Quotient(double nlo, double nhi, double dlo, double dhi, int o, double& lo, double& hi) {
   if (o < 0) {
     const double t = nlo;
     nlo = -nhi;
@@ -139,8 +138,6 @@ void QuotientPlusOffset(double nlo, double nhi, double dlo, double dhi, int o, d
   }
   lo = nlo >= 0 ? nlo / dhi : nlo / dlo;
   hi = nhi >= 0 ? -((-nhi) / dlo) : -((-nhi) / dhi);
-  lo = lo + offset;
-  hi = -((-hi) - offset);
 }
 
 // The sides of the box that reach an extreme point of the circle, from
@@ -153,8 +150,15 @@ void QuotientPlusOffset(double nlo, double nhi, double dlo, double dhi, int o, d
 // ulps) until s * s rounded down is at least U, usually once.  Then
 // r <= s / |D| rounded up.  A side is the center's bound plus or minus that
 // radius bound, so it lies outside the true extreme by at most about 450
-// ulps of the radius plus the roundings of the center and the final sum.
-void CircleSides(const Enclosure (&e)[5], int o, const double* origin, const std::int32_t* flags,
+// ulps of the radius, plus the width of the enclosures of the center and
+// the radius, plus the roundings of the origin's and the final sum.
+//
+// Returns whether the enclosures were tight: the radius known to within
+// 2^-40 of it and each center coordinate used to within 2^-40 of the radius
+// (before the origin is added).  A filtered stage whose data have lost that
+// much (near-collinear defining points) leaves its box as a valid but loose
+// one and lets the next stage decide.
+bool CircleSides(const Enclosure (&e)[5], int o, const double* origin, const std::int32_t* flags,
                  ZULExpBoundingBox& box) {
   ZULExpRounding guard;
   zulexp_detail::EnterDownward();
@@ -179,7 +183,12 @@ void CircleSides(const Enclosure (&e)[5], int o, const double* origin, const std
   // back on sqrt(u) <= max(1, u).
   if (!(MulDown(s, s) >= u)) s = u > 1.0 ? u : 1.0;
   const double abs_d_lo = o > 0 ? dr[0] : -dr[1];
+  const double abs_d_hi = o > 0 ? dr[1] : -dr[0];
   const double r = abs_d_lo > 0 ? -((-s) / abs_d_lo) : INFINITY;
+  // A lower bound of the radius, for the tightness test only.
+  const double r_lo = std::sqrt(-k[1]) / abs_d_hi;
+  const double slack = 0x1p-40 * r;
+  bool tight = r - r_lo <= slack;
   const bool want_y = flags[ZULExpHIGHEST] == 1 || flags[ZULExpHIGHEST] == -2 || flags[ZULExpLOWEST] == 1 ||
                       flags[ZULExpLOWEST] == -2;
   const bool want_x = flags[ZULExpLEFTMOST] == 1 || flags[ZULExpLEFTMOST] == -2 ||
@@ -194,15 +203,22 @@ void CircleSides(const Enclosure (&e)[5], int o, const double* origin, const std
     const double t = c_lo - r;
     return t == t ? t : -INFINITY;
   };
+  // The center coordinate's bounds, origin added.
+  auto center = [&](const double* n, double offset, double& clo, double& chi) {
+    Quotient(n[0], n[1], d[0], d[1], o, clo, chi);
+    tight = tight && -(clo - chi) <= slack;
+    clo = clo + offset;
+    chi = -((-chi) - offset);
+  };
   if (want_y) {
     double clo, chi;
-    QuotientPlusOffset(y[0], y[1], d[0], d[1], o, origin[1], clo, chi);
+    center(y, origin[1], clo, chi);
     if (flags[ZULExpHIGHEST] == 1 || flags[ZULExpHIGHEST] == -2) box.y_max = upper(chi);
     if (flags[ZULExpLOWEST] == 1 || flags[ZULExpLOWEST] == -2) box.y_min = lower(clo);
   }
   if (want_x) {
     double clo, chi;
-    QuotientPlusOffset(x[0], x[1], d[0], d[1], o, origin[0], clo, chi);
+    center(x, origin[0], clo, chi);
     if (flags[ZULExpRIGHTMOST] == 1 || flags[ZULExpRIGHTMOST] == -2) box.x_max = upper(chi);
     if (flags[ZULExpLEFTMOST] == 1 || flags[ZULExpLEFTMOST] == -2) box.x_min = lower(clo);
   }
@@ -210,6 +226,8 @@ void CircleSides(const Enclosure (&e)[5], int o, const double* origin, const std
   zulexp_detail::FPBarrier(box.x_max);
   zulexp_detail::FPBarrier(box.y_min);
   zulexp_detail::FPBarrier(box.y_max);
+  zulexp_detail::FPBarrier(tight);
+  return tight;
 }
 
 // Enclosures of the circle data at the exact level.  Two scalings by powers
@@ -308,7 +326,8 @@ int BoxStage(ZULExpArcLevels& levels) {
       e[3] = e[0];
       e[4] = EncloseAtLevel(data.K);
     }
-    CircleSides(e, o, levels.origin(), flags, st.box);
+    const bool tight = CircleSides(e, o, levels.origin(), flags, st.box);
+    if (!tight && ZULExpLevelOf<T> != ZULExpLEVEL_EXACT) undecided = true;
   }
   if (undecided) return -2;
   st.done = true;
@@ -415,7 +434,16 @@ int ZULExpArcBoxCascade(ZULExpArcLevels& levels, const double* origin, const ZUL
   BoxStep step(levels, origin);
   // Undecided at every stage switched on (possible only with the exact stage
   // off): the box holds, only less tight.
+  // When no stage could even bound the circle (every filtered stage rolled
+  // back, the exact one off), the box is the whole plane with infinite
+  // sides: a finite arc of a circle beyond the double range reaches past
+  // DBL_MAX.
   const int r = ZULExpControlledLazyEvaluation(step, control, nullptr);
+  if (r == ZULExpSIGNUNKNOWN) {
+    ZULExpBoundingBox& box = levels.box_state().box;
+    if (box.x_min == -DBL_MAX && box.x_max == DBL_MAX && box.y_min == -DBL_MAX && box.y_max == DBL_MAX)
+      box = {-INFINITY, INFINITY, -INFINITY, INFINITY};
+  }
   return r < 0 && r != ZULExpSIGNUNKNOWN ? -3 : 0;
 }
 

@@ -215,7 +215,6 @@ TEST(ArcBoxCascade, StageSwitches) {
       EXPECT_EQ(re.result, ra.result) << what;
       CheckArcBox(in, re.state.box, tight, exact_tally, std::string(family.name) + " exact stage");
       BoxCheck all_check;
-      all_check.assert_tight = false;
       CheckArcBox(in, ra.state.box, all_check, all_tally, std::string(family.name) + " all stages");
       if (a.orientation != 0) {
         EXPECT_TRUE(ra.state.done && re.state.done) << what;
@@ -233,15 +232,7 @@ TEST(ArcBoxCascade, StageSwitches) {
       for (const ZULExpLazinessControl& f : filtered) {
         const BoxRun rf = RunCascade(in, f);
         EXPECT_TRUE(rf.result == 0 || (rf.result == -3 && a.orientation == 0)) << what;
-        // Fault left out: with the exact stage off and the filtered stages
-        // undecided (overflow), the box stays the finite whole plane
-        // (+-DBL_MAX), which does not hold an arc reaching beyond the double
-        // range; such arcs of this family are not checked for containment.
-        const bool whole_plane_side = std::fabs(rf.state.box.x_min) == DBL_MAX ||
-                                      std::fabs(rf.state.box.x_max) == DBL_MAX ||
-                                      std::fabs(rf.state.box.y_min) == DBL_MAX || std::fabs(rf.state.box.y_max) == DBL_MAX;
-        if (!(std::strcmp(family.name, "huge_1e300") == 0 && whole_plane_side))
-          CheckArcBox(in, rf.state.box, loose, filtered_tally, std::string(family.name) + " filtered stages");
+        CheckArcBox(in, rf.state.box, loose, filtered_tally, std::string(family.name) + " filtered stages");
         for (int k = 0; k < 4; ++k) {
           const int flag = rf.state.extremes[k];
           EXPECT_TRUE(flag == -2 || flag == zulexp_test::ExtremeOnArc(a, k)) << what << " flag " << k;
@@ -249,8 +240,11 @@ TEST(ArcBoxCascade, StageSwitches) {
         EXPECT_TRUE(rf.convexity_cache == -2 || rf.convexity_cache == zulexp_test::ArcConvexity(a)) << what;
       }
       const BoxRun rn = RunCascade(in, none);
+      // No stage ran: no bound at all, the plane with infinite sides.
       EXPECT_EQ(rn.result, 0) << what;
-      EXPECT_TRUE(zulexp_test::IsWholePlane(rn.state.box)) << what;
+      EXPECT_TRUE(rn.state.box.x_min == -INFINITY && rn.state.box.x_max == INFINITY &&
+                  rn.state.box.y_min == -INFINITY && rn.state.box.y_max == INFINITY)
+          << what;
     }
     std::printf("%-15s exact stage worst excess %.3g r (%.3g of the bound); all stages %.3g r (%.3g of the bound)\n",
                 family.name, exact_tally.worst_excess_in_r, exact_tally.worst_excess_in_bound,
@@ -310,7 +304,7 @@ TEST(ArcBoxCascade, OverflowRollbackLeavesConsistentCaches) {
       const int r = ZULExpArcBoxCascade(levels, origin, control);
       EXPECT_EQ(r, a.orientation == 0 ? -3 : 0) << what;
       BoxCheck check;
-      check.assert_tight = false;
+      check.assert_tight = control.use_exact;
       check.exact_sides = control.use_exact;
       CheckArcBox(in, levels.box_state().box, check, tally, control.use_exact ? "all stages" : "dynamic only");
       const int oc = CurveAccess::OrientationCache(arc), cc = CurveAccess::ConvexityCache(arc);
@@ -359,7 +353,6 @@ TEST(ArcBoxCascade, CallerRoundingModeRestored) {
       }
       BoxTally tally;
       BoxCheck check;
-      check.assert_tight = false;
       for (std::size_t i = 0; i < boxes.size(); ++i)
         CheckArcBox(family.arcs[i], boxes[i], check, tally, std::string(zulexp_test::RoundingModeName(mode)) + " " + family.name);
     }

@@ -31,20 +31,13 @@ ZULExpArc2D MakeArc(const ArcInput& in) { return ZULExpArc2D(in.x1, in.y1, in.xm
 
 constexpr int kPerFamily = 400;
 
-// Every family: the box holds the arc and sides without an interior extreme
-// are the extremities' coordinates exactly.  The worst excess of the sides
-// that reach the circle is printed per family.
-//
-// Fault left out: the slack bound stated in ZULExpArc2D.h holds for the
-// boxes made by the exact stage (asserted in arc_box_internal_test), not
-// for those a filtered stage completes, whose sides carry the width of the
-// stage's enclosures of the center and radius (up to tens of radii on
-// near-collinear arcs), so the slack is not asserted here.
+// Every family: the box holds the arc, sides without an interior extreme
+// are the extremities' coordinates exactly, and sides that reach the circle
+// are within the slack bound.  The worst excess is printed per family.
 TEST(ArcBox, ContainsTheArcExactSidesOnEveryFamily) {
   for (const auto& family : ArcFamilies(1201, kPerFamily)) {
     BoxTally tally;
     BoxCheck check;
-    check.assert_tight = false;
     for (const ArcInput& in : family.arcs) {
       const ZULExpArc2D arc = MakeArc(in);
       CheckArcBox(in, arc.ComputeBoundingBox(), check, tally, family.name);
@@ -123,7 +116,6 @@ TEST(ArcBox, QuarterAndHalfCircles) {
     const ZULExpBoundingBox box = arc.ComputeBoundingBox();
     BoxTally tally;
     BoxCheck check;
-    check.assert_tight = false;  // the fault named above
     CheckArcBox(c.in, box, check, tally, c.name);
     const auto a = MakeExactArc(c.in.x1, c.in.y1, c.in.xm, c.in.ym, c.in.x2, c.in.y2, c.in.is_mid_point);
     EXPECT_EQ(zulexp_test::ArcConvexity(a), c.convexity) << c.name;
@@ -194,7 +186,6 @@ TEST(ArcBox, EveryCallerRoundingMode) {
         }
       }
       BoxCheck check;
-      check.assert_tight = false;
       for (std::size_t i = 0; i < family.arcs.size(); ++i) {
         const ArcInput& in = family.arcs[i];
         const std::string where = std::string(zulexp_test::RoundingModeName(mode)) + " " + family.name;

@@ -6,7 +6,7 @@
 // the arc is the extremity's coordinate exactly, and each side that reaches
 // one lies outside it by at most the radius bound's slack:
 //
-//   excess <= r (1e-13 + 2^-46) + 2^-46 |c - e1| + 2^-51 (|c| + |side|)
+//   excess <= r (1e-13 + 2^-46 + 2^-39) + 2^-46 |c - e1| + 2^-51 (|c| + |side|)
 //
 // per axis (c that axis's center coordinate).  The derivation at the exact
 // level: D, X, Y, K enter as bounds within 2^-49 relative (the exact type's
@@ -14,7 +14,10 @@
 // factor 1 + 1e-13 (from s rounded down, one step already gives s*s >= U);
 // r <= s / |D| then carries 1e-13 plus a few 2^-50 relative; the center's
 // quotient X/D (origin e1) carries about 2^-48 relative of |c - e1|, the
-// added origin and the final sum one rounding each.
+// added origin and the final sum one rounding each.  A filtered stage
+// finishes a box only when its enclosures of the radius and of the center
+// are within 2^-40 of the radius each (else the next stage decides): the
+// 2^-39 r term.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -82,8 +85,12 @@ inline void CheckArcBox(const ArcInput& in, const ZULExpBoundingBox& box, const 
   for (int k = 0; k < 4; ++k) ASSERT_FALSE(std::isnan(Side(box, k))) << what;
   const ExactArc a = MakeExactArc(in.x1, in.y1, in.xm, in.ym, in.x2, in.y2, in.is_mid_point);
   if (a.orientation == 0) {
+    // The whole plane; with infinite sides when no stage switched on could
+    // even decide that the arc is degenerate.
     ++tally.degenerate;
-    EXPECT_TRUE(IsWholePlane(box)) << what;
+    const bool infinite = box.x_min == -INFINITY && box.x_max == INFINITY && box.y_min == -INFINITY &&
+                          box.y_max == INFINITY;
+    EXPECT_TRUE(IsWholePlane(box) || infinite) << what;
     return;
   }
   EXPECT_LE(box.x_min, std::min(in.x1, in.x2)) << what;
@@ -116,7 +123,7 @@ inline void CheckArcBox(const ArcInput& in, const ZULExpBoundingBox& box, const 
     const mpq_class& c = kExtremeDirection[k][0] != 0 ? a.cx : a.cy;
     const double cd = c.get_d();
     const double e1 = kExtremeDirection[k][0] != 0 ? in.x1 : in.y1;
-    const double bound = r * (1e-13 + 0x1p-46) + 0x1p-46 * std::fabs(cd - e1) +
+    const double bound = r * (1e-13 + 0x1p-46 + 0x1p-39) + 0x1p-46 * std::fabs(cd - e1) +
                          0x1p-51 * (std::fabs(cd) + std::fabs(side));
     if (r > 0 && excess / r > tally.worst_excess_in_r) tally.worst_excess_in_r = excess / r;
     if (excess / bound > tally.worst_excess_in_bound) {

@@ -741,16 +741,20 @@ Coord RootsAt(double v, double w, double k) {
 Coord Plain(E e) { return Coord{ZULExpNUMBERPLAIN, {std::move(e), nullptr, nullptr}, false}; }
 
 // Random points of every kind, magnitudes from 2^-30 to 2^30, origins at a
-// defining point, near the points, or at 0.
-std::vector<PointCase> RandomCases(std::uint64_t seed, int count) {
+// defining point, near the points, or at 0.  With far, the points lie in a
+// square of side 2 s about a centre 2^10 s to 2^30 s from 0 and the origin
+// is a defining point, as when a pair is translated by one of its points.
+std::vector<PointCase> RandomCases(std::uint64_t seed, int count, bool far = false) {
   zulexp_test::Rng rng(seed);
   std::vector<PointCase> out;
   for (int i = 0; i < count; ++i) {
     const double s = std::ldexp(1.0, rng.Int(-30, 30));
-    auto pt = [&] { return Pt{s * rng.Uniform(-1, 1), s * rng.Uniform(-1, 1)}; };
+    const double away = far ? std::ldexp(s, rng.Int(10, 30)) : 0.0;
+    const Pt centre{away * rng.Uniform(-1, 1), away * rng.Uniform(-1, 1)};
+    auto pt = [&] { return Pt{centre.x + s * rng.Uniform(-1, 1), centre.y + s * rng.Uniform(-1, 1)}; };
     const Pt p1 = pt(), p2 = pt(), p3 = pt(), p4 = pt();
     PointCase c;
-    const int where = rng.Int(0, 2);
+    const int where = far ? 0 : rng.Int(0, 2);
     c.origin[0] = where == 0 ? p1.x : where == 1 ? s * rng.Uniform(-2, 2) : 0.0;
     c.origin[1] = where == 0 ? p1.y : where == 1 ? s * rng.Uniform(-2, 2) : 0.0;
     const int kind = i % 4;
@@ -845,6 +849,35 @@ TEST(AcceptPoint, EveryKindAtEveryLevelOnRandomPoints) {
   EXPECT_EQ(tally.accepted[kExactLevel], tally.tried[kExactLevel]);
 }
 
+TEST(AcceptPoint, EveryKindAtEveryLevelOnRandomPointsFarFromZero) {
+  Tally tally;
+  for (const PointCase& c : RandomCases(1207, 400, true)) CheckAllLevels(c, &tally);
+  tally.Print("random, far from 0");
+  EXPECT_EQ(tally.accepted[kExactLevel], tally.tried[kExactLevel]);
+}
+
+// A coordinate refused after the other was converted: the first one's
+// value must not stay behind in the record.
+TEST(AcceptPoint, RefusingOneCoordinateWritesNeitherCoordinate) {
+  const double o[2] = {1024.0, 0.0};
+  PointCase cases[2];
+  Coord exact_x = Plain(Dif(1027.0, 1024.0));
+  Coord parallel_x, parallel_y;
+  LineCrossing({0, 0}, {1, 1}, {0, 0.1}, {1, 1.1 + 0x1p-40}, o, parallel_x, parallel_y);
+  cases[0] = PointCase{"y refused", exact_x, parallel_y, {o[0], o[1]}};
+  cases[1] = PointCase{"x refused", parallel_x, Plain(Dif(3.0, 1.0)), {o[1], 1024.0}};
+  for (const PointCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome dynamic = Accept<ZULExpDynamic>(c, false);
+    EXPECT_EQ(dynamic.result, -2);
+    CheckRun(c, kDynamic, dynamic, nullptr);
+    const Outcome interval = Accept<ZULExpInterval>(c, false);
+    EXPECT_EQ(interval.result, -2);
+    CheckRun(c, kIntervalLevel, interval, nullptr);
+    CheckAllLevels(c, nullptr);
+  }
+}
+
 TEST(AcceptPoint, NearDegeneratePointsRefuseOrHoldTheTolerance) {
   Tally tally;
   for (const PointCase& c : NearDegenerateCases(77, 500)) CheckAllLevels(c, &tally);
@@ -915,6 +948,7 @@ TEST(AcceptPoint, ExactLevelConvertsTinyCoordinatesNearTheOrigin) {
       CheckAllLevels(c, nullptr);
     }
   }
+  EXPECT_GT(default_far, 0) << "the cases no longer need the bracketing";
   std::printf("[ acceptance ] near the origin: the exact numbers' own conversion was more than 4 ulps off in "
               "%d of %d conversions\n",
               default_far, total);

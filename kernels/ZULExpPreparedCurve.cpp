@@ -2,11 +2,13 @@
 // caller's doubles.
 #include "kernels/ZULExpPreparedCurve.h"
 
+#include <cfenv>
 #include <cmath>
 
 #include "kernels/ZULExpIntersectionRecord.h"
 #include "numbers/ZULExpAlgebraicNumberInternal.h"
 #include "numbers/ZULExpFPConfigInternal.h"
+#include "numbers/ZULExpFenvInternal.h"
 #include "numbers/ZULExpRounding.h"
 
 int ZULExpPreparedArc::ComputeBox(const double* origin, const ZULExpLazinessControl& control) {
@@ -45,8 +47,8 @@ class DownwardScope {
 
 // A dynamic coefficient as an interval under rounding toward minus
 // infinity: a value v with error bound b encloses the exact value in
-// [v - 2b, v + 2b], as b holds in round to nearest and twice b covers the
-// directed modes, in which each rounding may cost twice as much.
+// [v - b, v + b] when it was computed in round to nearest, [v - 2b, v + 2b]
+// in a directed mode, in which each rounding may cost twice as much.
 ZULExpDownwardInterval Enclose(const ZULExpDynamic& v, double twice_bound) {
   double m = v.Value();
   double e = twice_bound;
@@ -55,7 +57,10 @@ ZULExpDownwardInterval Enclose(const ZULExpDynamic& v, double twice_bound) {
   return ZULExpDownwardInterval(m - e, -((-m) - e));
 }
 
-double TwiceBound(const ZULExpDynamic& v) { return 2.0 * v.ErrorBound(); }
+double BoundIn(const ZULExpDynamic& v, bool nearest) {
+  const double b = v.ErrorBound();
+  return nearest ? b : 2.0 * b;
+}
 
 // Enclosures of rational and quadratic values over intervals.  The smaller
 // magnitude root is taken in the form without cancellation:
@@ -91,11 +96,11 @@ struct Approximation {
 };
 
 template <class N>
-bool ApproximateFiltered(const ZULExpAlgebraicNumber<N>& v, Approximation& out) {
+bool ApproximateFiltered(const ZULExpAlgebraicNumber<N>& v, bool nearest, Approximation& out) {
   constexpr bool kDynamic = std::is_same_v<N, ZULExpDynamic>;
   if (v.kind == ZULExpNUMBERPLAIN) {
     if constexpr (kDynamic) {
-      out = {v.plain.Value(), TwiceBound(v.plain)};
+      out = {v.plain.Value(), BoundIn(v.plain, nearest)};
       return true;
     }
   }
@@ -103,12 +108,12 @@ bool ApproximateFiltered(const ZULExpAlgebraicNumber<N>& v, Approximation& out) 
   double bounds[3] = {0, 0, 0};
   if constexpr (kDynamic) {
     if (v.kind == ZULExpNUMBERRATIONAL) {
-      bounds[0] = TwiceBound(v.rational.numerator);
-      bounds[1] = TwiceBound(v.rational.denominator);
+      bounds[0] = BoundIn(v.rational.numerator, nearest);
+      bounds[1] = BoundIn(v.rational.denominator, nearest);
     } else {
-      bounds[0] = TwiceBound(v.quadratic.a);
-      bounds[1] = TwiceBound(v.quadratic.b);
-      bounds[2] = TwiceBound(v.quadratic.c);
+      bounds[0] = BoundIn(v.quadratic.a, nearest);
+      bounds[1] = BoundIn(v.quadratic.b, nearest);
+      bounds[2] = BoundIn(v.quadratic.c, nearest);
     }
   }
   auto enclose = [&](const N& x, int i) {
@@ -189,26 +194,30 @@ double ExactCoordinate(const ZULExpAlgebraicNumber<Exact>& v, double oc, bool re
   }
 }
 
+// nearest: the level's values were computed, and the origin is added, in
+// round to nearest.
 template <class T>
 bool ConvertCoordinate(const ZULExpAlgebraicNumber<ZULExpStageNumber<T>>& v, double oc, bool refined,
-                       double& out) {
+                       bool nearest, double& out) {
   if (v.kind == ZULExpNUMBERUNDEF) throw "ToDouble ZULExpNUMBERUNDEF";
   if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_EXACT) {
+    (void)nearest;
     out = ExactCoordinate(v, oc, refined);
     return true;
   } else {
     (void)refined;
     Approximation a;
-    if (!ApproximateFiltered(v, a)) return false;
-    // |R - C| <= error + the rounding of the sum, at most one ulp of
-    // |value + oc| in any mode; with error at most one ulp of
-    // m = max(|oc|, |R|/2), which is at most max(|C|, |oc|), the total is
-    // within three ulps of max(|C|, |oc|).
+    if (!ApproximateFiltered(v, nearest, a)) return false;
+    // With M = max(|C|, |oc|) and m = max(|oc|, |R|/2) <= M: |R - C| is at
+    // most the error plus the rounding of the sum, half an ulp of
+    // |value + oc| <= 2M in round to nearest (so at most ulp(M)), a whole
+    // one in a directed mode (at most 2 ulp(M)).  An error of at most
+    // 3 ulp(m), respectively 2 ulp(m), keeps R within 4 ulp(M) of C.
     const double r = a.value + oc;
     if (!std::isfinite(r) || !(a.error >= 0)) return false;
     const double aoc = std::fabs(oc);
     const double half = std::fabs(r) * 0.5;
-    if (!(a.error <= UlpAt(aoc > half ? aoc : half))) return false;
+    if (!(a.error <= (nearest ? 3.0 : 2.0) * UlpAt(aoc > half ? aoc : half))) return false;
     out = r;
     return true;
   }
@@ -220,12 +229,16 @@ template <class T>
 int AcceptPoint(ZULExpIntersectionRecord& record, std::int32_t position1, std::int32_t position2, bool refined) {
   const ZULExpTranslatedPoint<ZULExpStageNumber<T>>& p = record.Point<T>();
   const double* origin = record.state->origin;
+  // The interval level runs under rounding toward minus infinity; the
+  // dynamic level in the caller's mode.
+  const bool nearest =
+      ZULExpLevelOf<T> == ZULExpLEVEL_DYNAMIC && zulexp_detail::GetSseRound() == FE_TONEAREST;
   double x;
-  if (!ConvertCoordinate<T>(p.x, origin[0], refined, x)) return -2;
+  if (!ConvertCoordinate<T>(p.x, origin[0], refined, nearest, x)) return -2;
   const double old_x = record.x;
   record.x = x;
   double y;
-  if (!ConvertCoordinate<T>(p.y, origin[1], refined, y)) {
+  if (!ConvertCoordinate<T>(p.y, origin[1], refined, nearest, y)) {
     record.x = old_x;
     return -2;
   }

@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cstdint>
+#include <optional>
 
 #include "curves/ZULExpBoundingBox.h"
 #include "curves/ZULExpCurveDataInternal.h"
@@ -55,19 +56,13 @@ class ZULExpArcLevels {
   const ZULExpArc2D& arc() const noexcept { return *arc_; }
 
   // The data of the level of T (a cascade type or the stage number type).
+  // Each level's data is built on first use: most arcs never reach the
+  // exact level, and an unused level then costs nothing to make or destroy.
   template <class T>
-  ZULExpArcData<ZULExpStageNumber<T>>& Level() noexcept {
-    if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_DYNAMIC) {
-      return dynamic_;
-    } else if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_INTERVAL) {
-      return interval_;
-    } else {
-      return exact_;
-    }
-  }
-  template <class T>
-  const ZULExpArcData<ZULExpStageNumber<T>>& Level() const noexcept {
-    return const_cast<ZULExpArcLevels*>(this)->Level<T>();
+  ZULExpArcData<ZULExpStageNumber<T>>& Level() const {
+    auto& slot = Slot<T>();
+    if (!slot) slot.emplace();
+    return *slot;
   }
 
   // Computes the level's data unless it is there.  1 computed now, 0
@@ -113,9 +108,20 @@ class ZULExpArcLevels {
   std::uint32_t computed_ = 0;
   std::uint32_t certain_ = 0;
   double origin_[2] = {666.0, 666.0};
-  ZULExpArcData<ZULExpDynamic> dynamic_;
-  ZULExpArcData<ZULExpDownwardInterval> interval_;
-  ZULExpArcData<ZULExpFloatRingExtensionTS> exact_;
+  template <class T>
+  std::optional<ZULExpArcData<ZULExpStageNumber<T>>>& Slot() const noexcept {
+    if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_DYNAMIC) {
+      return dynamic_;
+    } else if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_INTERVAL) {
+      return interval_;
+    } else {
+      return exact_;
+    }
+  }
+
+  mutable std::optional<ZULExpArcData<ZULExpDynamic>> dynamic_;
+  mutable std::optional<ZULExpArcData<ZULExpDownwardInterval>> interval_;
+  mutable std::optional<ZULExpArcData<ZULExpFloatRingExtensionTS>> exact_;
   ZULExpArcBoxState box_;
 };
 

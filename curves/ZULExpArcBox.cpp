@@ -334,10 +334,13 @@ int BoxStage(ZULExpArcLevels& levels) {
   return 0;
 }
 
-// The box cascade as a step of the controlled cascade.
-class BoxStep {
+// The preparation and rollback of the arc's own steps: each level prepared
+// with the step's origin (none: the data present are used), the levels
+// computed in this call remembered, and a rollback that blocks the filtered
+// stages and discards those levels (and with them the box and the caches).
+class ArcStep {
  public:
-  BoxStep(ZULExpArcLevels& levels, const double* origin) noexcept : levels_(levels), origin_(origin) {}
+  ArcStep(ZULExpArcLevels& levels, const double* origin) noexcept : levels_(levels), origin_(origin) {}
 
   template <class T>
   int Prepare() {
@@ -347,8 +350,9 @@ class BoxStep {
     return s;
   }
   bool FilteredBlocked() const noexcept { return blocked_; }
-  // A filtered stage that underflowed or overflowed: its box work is
-  // discarded, and so is its level data when it was computed in this call.
+  // A filtered stage that underflowed or overflowed: whatever it found is
+  // dropped (box, flags, caches), and its level data too when it was
+  // computed in this call.
   template <class T>
   void Rollback() noexcept {
     blocked_ = true;
@@ -359,40 +363,34 @@ class BoxStep {
       levels_.box_state().Clear();
     }
   }
+
+ protected:
+  ZULExpArcLevels& levels_;
+
+ private:
+  const double* origin_;
+  std::uint32_t prepared_now_ = 0;
+  bool blocked_ = false;
+};
+
+// The box cascade as a step of the controlled cascade.
+class BoxStep : public ArcStep {
+ public:
+  using ArcStep::ArcStep;
   template <class T>
   int operator()() {
     return BoxStage<T>(levels_);
   }
-
- private:
-  ZULExpArcLevels& levels_;
-  const double* origin_;
-  std::uint32_t prepared_now_ = 0;
-  bool blocked_ = false;
 };
 
 // Convexity at one level: the sign of
 //   (Y - D e1.y)(e2.x - e1.x) - (X - D e1.x)(e2.y - e1.y),
 // D times the cross product (e2 - e1) x (c - e1), whose sign times o is the
 // convexity; as sign(D) = o, the convexity is the sign of this expression.
-class ConvexityStep {
+class ConvexityStep : public ArcStep {
  public:
-  explicit ConvexityStep(ZULExpArcLevels& levels) noexcept
-      : levels_(levels), origin_{levels.arc().extr1_x(), levels.arc().extr1_y()} {}
+  using ArcStep::ArcStep;
 
-  template <class T>
-  int Prepare() {
-    const int s = levels_.PrepareLevel<T>(origin_);
-    if (s == 1) prepared_now_ |= ZULExpLevelOf<T>;
-    return s;
-  }
-  bool FilteredBlocked() const noexcept { return blocked_; }
-  template <class T>
-  void Rollback() noexcept {
-    blocked_ = true;
-    if ((prepared_now_ & ZULExpLevelOf<T>) != 0) levels_.DiscardLevel(ZULExpLevelOf<T>);
-    levels_.arc().ResetCache();
-  }
   template <class T>
   int operator()() {
     using N = ZULExpStageNumber<T>;
@@ -407,12 +405,6 @@ class ConvexityStep {
     zulexp_detail::CurveAccess::SetConvexityCache(arc, s);
     return s;
   }
-
- private:
-  ZULExpArcLevels& levels_;
-  const double origin_[2];
-  std::uint32_t prepared_now_ = 0;
-  bool blocked_ = false;
 };
 
 }  // namespace
@@ -451,7 +443,8 @@ bool ZULExpArc2D::IsConvex() const {
   if (!ZULExpArcHasFiniteDefiningPoints(*this)) return false;
   if (convexity_cache_ == -2 && orientation_cache_ != ZULExpZERO) {
     ZULExpArcLevels levels(*this);
-    ConvexityStep step(levels);
+    const double origin[2] = {extr1_x(), extr1_y()};
+    ConvexityStep step(levels, origin);
     ZULExpControlledLazyEvaluation(step, ZULExpLazinessControl(), nullptr);
   }
   return convexity_cache_ == 1;

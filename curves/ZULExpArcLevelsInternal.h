@@ -110,13 +110,7 @@ class ZULExpArcLevels {
   double origin_[2] = {666.0, 666.0};
   template <class T>
   std::optional<ZULExpArcData<ZULExpStageNumber<T>>>& Slot() const noexcept {
-    if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_DYNAMIC) {
-      return dynamic_;
-    } else if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_INTERVAL) {
-      return interval_;
-    } else {
-      return exact_;
-    }
+    return ZULExpAtLevel<T>(dynamic_, interval_, exact_);
   }
 
   mutable std::optional<ZULExpArcData<ZULExpDynamic>> dynamic_;

@@ -49,6 +49,18 @@ struct ZULExpStageNumberOf<ZULExpInterval> {
 template <class T>
 using ZULExpStageNumber = typename ZULExpStageNumberOf<T>::type;
 
+// Of three per-level members, the one of the level of T.
+template <class T, class D, class I, class E>
+constexpr auto& ZULExpAtLevel(D& dynamic, I& interval, E& exact) noexcept {
+  if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_DYNAMIC) {
+    return dynamic;
+  } else if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_INTERVAL) {
+    return interval;
+  } else {
+    return exact;
+  }
+}
+
 // A point at level T: (x - origin.x, y - origin.y).
 template <class T>
 struct ZULExpTranslatedPoint {

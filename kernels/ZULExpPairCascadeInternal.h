@@ -51,23 +51,76 @@ inline void RecordCoincidence(ZULExpIntersectionRecord& record, const ZULExpPoin
   record.status = 1;
 }
 
-// After an underflow or overflow in a filtered stage: the pair's decisions
-// and undecided records go back to unknown, unless exact work was already
-// done on record 1 (then they are exact and stay).  Both records become
+namespace zulexp_detail {
+
+// The defining points of a curve with their position codes, in list order:
+// an arc gives extremity1 (0), mid_point (1, or -1 when it is not on the
+// arc), extremity2 (2); a segment its two extremities.
+inline int DefiningPoints(const ZULExpObject2D& c, const ZULExpPoint2D** points, std::int32_t* positions) {
+  points[0] = &c.extremity1();
+  positions[0] = 0;
+  if (c.Type() == ZULExpObject2D::Arc) {
+    const ZULExpArc2D& arc = static_cast<const ZULExpArc2D&>(c);
+    points[1] = &arc.mid_point();
+    positions[1] = arc.is_mid_point() ? 1 : -1;
+    points[2] = &c.extremity2();
+    positions[2] = 2;
+    return 3;
+  }
+  points[1] = &c.extremity2();
+  positions[1] = 2;
+  return 2;
+}
+
+// The coincidence pre-pass: every pair of defining points equal as doubles
+// (so a NaN never matches), neither off its curve, goes to record 1 (the
+// first match) or record 2 (every later one, the last winning).  At most
+// nine double comparisons and no arithmetic.
+inline void CoincidencePrePass(ZULExpPairState& state) {
+  const ZULExpPoint2D* pa[3];
+  const ZULExpPoint2D* pb[3];
+  std::int32_t qa[3], qb[3];
+  const int na = DefiningPoints(state.first->curve(), pa, qa);
+  const int nb = DefiningPoints(state.second->curve(), pb, qb);
+  int matches = 0;
+  for (int i = 0; i < na; ++i) {
+    for (int j = 0; j < nb; ++j) {
+      if (qa[i] == -1 || qb[j] == -1) continue;
+      if (pa[i]->x == pb[j]->x && pa[i]->y == pb[j]->y) {
+        RecordCoincidence(matches == 0 ? state.record1 : state.record2, *pa[i], qa[i], qb[j]);
+        ++matches;
+      }
+    }
+  }
+}
+
+}  // namespace zulexp_detail
+
+// After an underflow or overflow in a filtered stage.  Unless exact work
+// was already done on record 1 (then the pair's decisions and records are
+// exact and stay), the decisions go back to unknown and both records back
+// to what the coincidence pre-pass made of them: everything a filtered
+// kernel wrote (overlap ends, touching flags, crossing values, positions)
+// may rest on a value the over/underflow falsified.  Both records become
 // attempted and not certain at the two filtered levels, so that a later
 // filtered step reading them answers -2 and leaves the work to the exact
 // stage.
-inline void InvalidateFilteredLevels(ZULExpPairState& state) noexcept {
+inline void InvalidateFilteredLevels(ZULExpPairState& state) {
   constexpr std::uint32_t kFiltered = ZULExpLEVEL_DYNAMIC | ZULExpLEVEL_INTERVAL;
   if ((state.record1.attempted & ZULExpLEVEL_EXACT) == 0) {
     for (std::int32_t& d : state.decisions) d = -2;
     for (ZULExpIntersectionRecord* r : {&state.record1, &state.record2}) {
+      r->x = 666.0;
+      r->y = 666.0;
+      r->position1 = -2;
+      r->position2 = -2;
       r->status = -2;
-      if (!r->shared_defining_point) {
-        r->position1 = -2;
-        r->position2 = -2;
-      }
+      r->crossing = -2;
+      r->shared_defining_point = false;
+      r->touching = false;
+      r->overlap_end = false;
     }
+    zulexp_detail::CoincidencePrePass(state);
   }
   for (ZULExpIntersectionRecord* r : {&state.record1, &state.record2}) {
     r->attempted |= kFiltered;
@@ -96,53 +149,6 @@ inline ZULExpIntersectionPoint ToIntersectionPoint(const ZULExpIntersectionRecor
   p.overlap_end = record->overlap_end;
   return p;
 }
-
-namespace zulexp_detail {
-
-// The defining points of a curve with their position codes, in list order:
-// an arc gives extremity1 (0), mid_point (1, or -1 when it is not on the
-// arc), extremity2 (2); a segment its two extremities.
-inline int DefiningPoints(const ZULExpPreparedSegment& c, const ZULExpPoint2D** points, std::int32_t* positions) {
-  points[0] = &c.segment().extremity1();
-  points[1] = &c.segment().extremity2();
-  positions[0] = 0;
-  positions[1] = 2;
-  return 2;
-}
-inline int DefiningPoints(const ZULExpPreparedArc& c, const ZULExpPoint2D** points, std::int32_t* positions) {
-  points[0] = &c.arc().extremity1();
-  points[1] = &c.arc().mid_point();
-  points[2] = &c.arc().extremity2();
-  positions[0] = 0;
-  positions[1] = c.arc().is_mid_point() ? 1 : -1;
-  positions[2] = 2;
-  return 3;
-}
-
-// The coincidence pre-pass: every pair of defining points equal as doubles
-// (so a NaN never matches), neither off its curve, goes to record 1 (the
-// first match) or record 2 (every later one, the last winning).  At most
-// nine double comparisons and no arithmetic.
-template <class C1, class C2>
-void CoincidencePrePass(const C1& first, const C2& second, ZULExpPairState& state) {
-  const ZULExpPoint2D* pa[3];
-  const ZULExpPoint2D* pb[3];
-  std::int32_t qa[3], qb[3];
-  const int na = DefiningPoints(first, pa, qa);
-  const int nb = DefiningPoints(second, pb, qb);
-  int matches = 0;
-  for (int i = 0; i < na; ++i) {
-    for (int j = 0; j < nb; ++j) {
-      if (qa[i] == -1 || qb[j] == -1) continue;
-      if (pa[i]->x == pb[j]->x && pa[i]->y == pb[j]->y) {
-        RecordCoincidence(matches == 0 ? state.record1 : state.record2, *pa[i], qa[i], qb[j]);
-        ++matches;
-      }
-    }
-  }
-}
-
-}  // namespace zulexp_detail
 
 // ---------------------------------------------------------------- steps
 
@@ -448,7 +454,7 @@ int RunOrderStep(ZULExpOrderComputation<CO, C1, C2>& c, ZULExpLazinessControl& c
 // Pairs without a kernel answer -2 after the pre-pass.
 template <class C1, class C2>
 int ZULExpIntersectPair(C1& first, C2& second, const ZULExpEvaluationContext& context, ZULExpPairState& state) {
-  zulexp_detail::CoincidencePrePass(first, second, state);
+  zulexp_detail::CoincidencePrePass(state);
   if constexpr (!ZULExpPairKernel<C1, C2>::kExists) {
     return -2;
   } else {

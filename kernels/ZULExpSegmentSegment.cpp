@@ -15,10 +15,13 @@
 //
 // Cached decisions of the pair state: [0] boxes overlap, [7] sign of Dd,
 // [8] sign of E (only when Dd = 0).  A later level finds them decided.
+#include <cfenv>
+#include <cmath>
 #include <cstdint>
 
 #include "kernels/ZULExpLocateInternal.h"
 #include "kernels/ZULExpPairCascadeInternal.h"
+#include "numbers/ZULExpFenvInternal.h"
 
 namespace {
 
@@ -126,6 +129,158 @@ int CollinearOverlap(SegmentPair& c) {
   return 2;
 }
 
+// ---- the crossing's doubles at the dynamic level ----
+//
+// The dynamic filter decides where two segments cross, but its error bound
+// on the rational point ((k + 2) u B with counts k of 6 to 8 for Cramer's
+// numerators and Dd) is several ulps wide, too wide to prove the accuracy
+// of the reported doubles, which would send nearly every crossing on to the
+// interval or exact stage just to be converted.  The doubles are therefore
+// computed here from the input coordinates in double-double arithmetic,
+// with a proven error bound, when the caller rounds to nearest (the
+// error-free transformations below are exact only there).  Underflow and
+// overflow raise the flags that the stage's test reads, after which nothing
+// computed here is used.  u = 2^-53 below.
+
+struct TwoTerm {
+  double hi, lo;  // the value hi + lo exactly
+};
+
+// Knuth's two-sum: s + e = a + b exactly.
+inline TwoTerm TwoSum(double a, double b) noexcept {
+  const double s = a + b;
+  const double bb = s - a;
+  const double e = (a - (s - bb)) + (b - bb);
+  return {s, e};
+}
+
+// Veltkamp's split and Dekker's product: p + e = a b exactly.
+inline void Split(double a, double& h, double& l) noexcept {
+  const double c = 134217729.0 * a;  // 2^27 + 1
+  h = c - (c - a);
+  l = a - h;
+}
+inline TwoTerm TwoProduct(double a, double b) noexcept {
+  const double p = a * b;
+  double ah, al, bh, bl;
+  Split(a, ah, al);
+  Split(b, bh, bl);
+  const double e = ((ah * bh - p) + ah * bl + al * bh) + al * bl;
+  return {p, e};
+}
+
+// A value hi + lo within err of the exact one.
+struct Approximated {
+  double hi, lo, err;
+};
+
+// a d - b c for a, b, c, d given exactly as two terms with |lo| <= u |hi|
+// (differences of doubles by TwoSum).  With S = |A D| + |B C| over the high
+// parts, every dropped or rounded term is of order u^2 S: the low products
+// and the low parts of the two exact products are at most about u S each,
+// the five roundings among them cost at most u times their sum, and the
+// products of two low parts are below 2 u^2 S; the total stays under
+// 32 u^2 S = 2^-101 S.  The bound used, 2^-96 S, covers it 32 times over
+// (and the rounding of S itself).
+inline Approximated Determinant(const TwoTerm& a, const TwoTerm& d, const TwoTerm& b, const TwoTerm& c) noexcept {
+  const TwoTerm p = TwoProduct(a.hi, d.hi);
+  const TwoTerm q = TwoProduct(b.hi, c.hi);
+  const TwoTerm h = TwoSum(p.hi, -q.hi);
+  const double cross = (a.hi * d.lo + a.lo * d.hi) - (b.hi * c.lo + b.lo * c.hi);
+  const double lo = h.lo + ((p.lo - q.lo) + cross);
+  const TwoTerm r = TwoSum(h.hi, lo);
+  return {r.hi, r.lo, (std::fabs(p.hi) + std::fabs(q.hi)) * 0x1p-96};
+}
+
+double SpacingAt(double m) noexcept {
+  if (!(m >= 0x1p-1022)) return 0x1p-1074;
+  return std::ldexp(1.0, std::ilogb(m) - 52);
+}
+
+// x0 + dx t rounded to a double, for dx = x1 - x0 exactly as two terms and
+// t = q0 + q1 within et (a bound on |t - exact t|): the result, or false
+// when the error bound does not prove it within one spacing of
+// max(|origin|, |result| / 2).  Then the result is within two spacings of
+// max(|exact|, |origin|): one for the error, one for the final rounding to
+// nearest (at most half a spacing of the result, which is at most twice
+// the spacing of half of it).  `refined` asks for the error to stay below
+// an eighth of the result's spacing as well, so that the result is within
+// one spacing of the exact value, as the refined exact conversion is.
+//
+// Error: the exact value is x0 + (Xh + Xl)(q0 + q1); TwoProduct(Xh, q0)
+// and TwoSum(x0, g) are exact, and the three small products and two sums
+// of the correction are rounded at terms of order u |g| and u |c|, so they
+// cost under 20 u^2 (|g| + |c|) < 2^-96 (|g| + |c|); the error of t costs
+// |Xh + Xl| et <= (1 + u) |Xh| et.
+bool RoundAlong(double x0, const TwoTerm& dx, double q0, double q1, double et, double origin, bool refined,
+                double& out) noexcept {
+  const TwoTerm g = TwoProduct(dx.hi, q0);
+  const double corr = g.lo + ((dx.hi * q1 + dx.lo * q0) + dx.lo * q1);
+  const TwoTerm c = TwoSum(x0, g.hi);
+  const double r = c.hi + (c.lo + corr);
+  const double err = std::fabs(dx.hi) * et * 1.0000001 + (std::fabs(g.hi) + std::fabs(c.hi)) * 0x1p-96;
+  const double ao = std::fabs(origin), half = std::fabs(r) * 0.5;
+  if (!std::isfinite(r) || !(err <= SpacingAt(ao > half ? ao : half))) return false;
+  if (refined && !(err <= SpacingAt(std::fabs(r)) * 0.125)) return false;
+  out = r;
+  return true;
+}
+
+// The doubles of the crossing of s1 and s2 (lines that cross), from s1's
+// parametrisation x1 + t (x2 - x1) with
+//   t = ((A2 - A1) x (B2 - A2)) / ((B1 - A1) x (B2 - A2)).
+// False when the mode is not rounding to nearest or the bounds do not prove
+// the accuracy (lines too close to parallel for double-double).
+bool AccurateCrossing(const ZULExpSegment2D& s1, const ZULExpSegment2D& s2, const double* origin, bool refined,
+                      double& x, double& y) {
+  if (zulexp_detail::GetSseRound() != FE_TONEAREST) return false;
+  const TwoTerm dx1 = TwoSum(s1.extr2_x(), -s1.extr1_x());
+  const TwoTerm dy1 = TwoSum(s1.extr2_y(), -s1.extr1_y());
+  const TwoTerm dx2 = TwoSum(s2.extr2_x(), -s2.extr1_x());
+  const TwoTerm dy2 = TwoSum(s2.extr2_y(), -s2.extr1_y());
+  const TwoTerm wx = TwoSum(s2.extr1_x(), -s1.extr1_x());
+  const TwoTerm wy = TwoSum(s2.extr1_y(), -s1.extr1_y());
+  const Approximated d = Determinant(dx1, dy2, dy1, dx2);
+  const Approximated n = Determinant(wx, dy2, wy, dx2);
+  const double ad = std::fabs(d.hi);
+  if (!(d.err <= ad * 0x1p-20)) return false;
+  // t = q0 + q1: q0 = nh / dh, then the remainder n - q0 d (nh - m is exact
+  // by Sterbenz's lemma, m being q0 dh within two roundings of nh) over dh.
+  // The quotient's own rounding and the remainder's are below 2^-96 |q0|
+  // (about 25 u^2 |q0|); the errors of n and d add (en + |t| ed) / |d|,
+  // with |d| >= 0.99 |dh| as ed <= 2^-20 |dh| and |dl| <= u |dh|.
+  const double q0 = n.hi / d.hi;
+  const TwoTerm m = TwoProduct(q0, d.hi);
+  const double rem = ((n.hi - m.hi) - m.lo) + (n.lo - q0 * d.lo);
+  const double q1 = rem / d.hi;
+  const double aq = std::fabs(q0);
+  const double et = (aq * 0x1p-96 + (n.err + aq * d.err * 1.01) / (ad * 0.99)) * 1.0000001;
+  if (!std::isfinite(et)) return false;
+  return RoundAlong(s1.extr1_x(), dx1, q0, q1, et, origin[0], refined, x) &&
+         RoundAlong(s1.extr1_y(), dy1, q0, q1, et, origin[1], refined, y);
+}
+
+// Accepts record 1's point, placed at the two positions.  At the dynamic
+// level a crossing inside both segments takes its doubles from
+// AccurateCrossing when that proves them, since the filter's own bound
+// hardly ever can; everything else goes through AcceptPoint.
+template <class T>
+int AcceptCrossing(SegmentPair& c, int position1, int position2) {
+  if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_DYNAMIC) {
+    double x, y;
+    if (position1 == 1 && position2 == 1 && AccurateCrossing(c.first.segment(), c.second.segment(), c.origin, c.conversion_flag, x, y)) {
+      ZULExpIntersectionRecord& r = c.record1;
+      r.x = x;
+      r.y = y;
+      r.position1 = position1;
+      r.position2 = position2;
+      r.status = 1;
+      return 1;
+    }
+  }
+  return AcceptPoint<T>(c.record1, position1, position2, c.conversion_flag);
+}
+
 }  // namespace
 
 template <class T>
@@ -192,7 +347,7 @@ int SegmentSegmentIntersection(SegmentPair& c) {
       if (status == 1) {
         const ZULExpPlacement on2 = PlaceOnSegment<T>(r1, c.second);
         status = on2.status;
-        if (status == 1) status = AcceptPoint<T>(r1, on1.position, on2.position, c.conversion_flag);
+        if (status == 1) status = AcceptCrossing<T>(c, on1.position, on2.position);
       }
       r1.status = status;
     }

@@ -32,7 +32,7 @@ Call Intersect(const ZULExpSegment2D& a, const ZULExpSegment2D& b, bool filtered
 
 TEST(SegmentPairAllocation, RandomCrossingsDecidedByTheFiltersAllocateNothing) {
   zulexp_test::Rng rng(4242);
-  int filtered = 0;
+  int filtered = 0, dynamic = 0;
   for (int n = 0; n < 2000; ++n) {
     // A crossing by construction: a segment through a random point, and a
     // second one through the same point in another direction.
@@ -42,15 +42,15 @@ TEST(SegmentPairAllocation, RandomCrossingsDecidedByTheFiltersAllocateNothing) {
     const ZULExpSegment2D a(px - dx, py - dy, px + dx, py + dy);
     const ZULExpSegment2D b(px - ex, py - ey, px + ex, py + ey);
     const Call c = Intersect(a, b, true);
+    dynamic += static_cast<int>(c.control.intersections[0]);
     if (c.control.intersections[0] + c.control.intersections[1] == 1) {
       ++filtered;
       EXPECT_EQ(c.allocations, 0) << n;
     }
   }
-  // Most crossings are decided, point included, before the exact stage (a
-  // filtered level converts the point only when its error bound proves the
-  // 4-ulp accuracy, which the dynamic bound rarely does).
-  EXPECT_GT(filtered, 1000);
+  // The dynamic stage decides them, point and doubles included.
+  EXPECT_GT(dynamic, 1950);
+  EXPECT_EQ(filtered, 2000);
 }
 
 TEST(SegmentPairAllocation, SharedExtremitiesAndDisjointBoxesAllocateNothing) {

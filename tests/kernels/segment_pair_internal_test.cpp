@@ -142,6 +142,7 @@ Reference Expect(const Seg& s1, const Seg& s2, bool strict) {
 struct Switches {
   bool dynamic = true, interval = true, exact = true;
   bool strict = false, sort_points = false;
+  bool conversion = false;
 };
 
 struct Outcome {
@@ -160,6 +161,7 @@ Outcome RunPair(const Seg& s1, const Seg& s2, const Switches& w) {
   ZULExpIntersectOptions options;
   options.strict = w.strict;
   options.sort_points = w.sort_points;
+  options.conversion_flag = w.conversion;
   const ZULExpEvaluationContext context(options, out.control);
   out.status = ZULExpIntersectPairOfCurves(c1, c2, context, out.p[0], out.p[1]);
   return out;
@@ -287,6 +289,10 @@ void Check(const Seg& s1, const Seg& s2, const std::string& what) {
   strict.strict = true;
   const Outcome st = RunPair(s1, s2, strict);
   ExpectMatches(st, ref_strict, o12, what + " [strict]");
+
+  Switches refined;
+  refined.conversion = true;
+  ExpectMatches(RunPair(s1, s2, refined), ref, o12, what + " [refined conversion]");
 
   Switches sort;
   sort.sort_points = true;

@@ -83,14 +83,16 @@ int PieceConvexity(const ZULExpArcData<N>& data, const ZULExpTranslatedPoint<N>&
 }
 
 // The convexity of the whole arc at this level: the arc's cache when it is
-// decided, else the piece formula from start to end, stored in the cache
-// when decided (a rollback of the level clears the cache again).
+// decided, else the piece formula from start to end.  Only the exact level
+// stores what it finds: a filtered stage may still be discarded for an
+// underflow or overflow after this, and the rollback resets the caches of
+// the curves it prepared, not of every curve the step reads.
 template <class N>
 int WholeArcConvexity(const ZULExpArcData<N>& data) {
   const int cached = zulexp_detail::CurveAccess::ConvexityCache(*data.curve);
   if (cached != -2) return cached;
   const int s = PieceConvexity(data, data.start, data.end);
-  if (s != -2) zulexp_detail::CurveAccess::SetConvexityCache(*data.curve, s);
+  if (zulexp_detail::ExactNumber<N> && s != -2) zulexp_detail::CurveAccess::SetConvexityCache(*data.curve, s);
   return s;
 }
 

@@ -18,6 +18,7 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "kernels/ZULExpLocateInternal.h"
 #include "kernels/ZULExpPairCascadeInternal.h"
@@ -260,25 +261,112 @@ bool AccurateCrossing(const ZULExpSegment2D& s1, const ZULExpSegment2D& s2, cons
          RoundAlong(s1.extr1_y(), dy1, q0, q1, et, origin[1], refined, y);
 }
 
-// Accepts record 1's point, placed at the two positions.  At the dynamic
-// level a crossing inside both segments takes its doubles from
-// AccurateCrossing when that proves them, since the filter's own bound
-// hardly ever can; everything else goes through AcceptPoint.
+// ---- extremities of one segment on the other's line, exactly ----
+//
+// A crossing at an extremity of a segment (a T-junction) is a comparison
+// that is exactly zero, which no filtered bound proves.  It is decided here
+// at the dynamic level from the input doubles: the lines cross in one
+// point, so the crossing is the extremity E of S exactly when E lies on the
+// line of the other segment L, that is when the orientation of (L.e1, L.e2,
+// E) is zero.  That sign is computed exactly: the differences are exact as
+// two terms (TwoSum), the cross product is then the sum of sixteen exact
+// products (TwoProduct), summed exactly by Shewchuk's Grow-Expansion with
+// zero elimination; the expansion's sign is that of its largest component.
+// Rounding to nearest only, as for every error-free transformation.
+
+// e: a nonoverlapping expansion of n components, increasing magnitude;
+// adds b exactly and returns the new length (at most n + 1).
+int GrowExpansion(double* e, int n, double b) noexcept {
+  double q = b;
+  int k = 0;
+  for (int i = 0; i < n; ++i) {
+    const TwoTerm t = TwoSum(q, e[i]);
+    if (t.lo != 0.0) e[k++] = t.lo;
+    q = t.hi;
+  }
+  if (q != 0.0) e[k++] = q;
+  return k;
+}
+
+// The exact sign of (b - a) x (p - a).
+int ExactOrientation(const ZULExpPoint2D& a, const ZULExpPoint2D& b, const ZULExpPoint2D& p) noexcept {
+  const TwoTerm ux = TwoSum(b.x, -a.x), uy = TwoSum(b.y, -a.y);
+  const TwoTerm vx = TwoSum(p.x, -a.x), vy = TwoSum(p.y, -a.y);
+  double e[17];
+  int n = 0;
+  auto add_product = [&](const TwoTerm& f, const TwoTerm& g, bool negate) {
+    for (double x : {f.hi, f.lo}) {
+      for (double y : {g.hi, g.lo}) {
+        const TwoTerm t = TwoProduct(x, y);
+        if (t.lo != 0.0) n = GrowExpansion(e, n, negate ? -t.lo : t.lo);
+        if (t.hi != 0.0) n = GrowExpansion(e, n, negate ? -t.hi : t.hi);
+      }
+    }
+  };
+  add_product(ux, vy, false);
+  add_product(uy, vx, true);
+  return n == 0 ? 0 : (e[n - 1] > 0.0 ? 1 : -1);
+}
+
+// A placement of the crossing on s that the dynamic level left undecided:
+// at s's extremity1 or extremity2 when that extremity lies on l's line
+// (then the record's point becomes that extremity, as a placement at an
+// extremity does), else still undecided.
 template <class T>
-int AcceptCrossing(SegmentPair& c, int position1, int position2) {
+ZULExpPlacement SnapToExtremity(ZULExpIntersectionRecord& record, const ZULExpPreparedSegment& s,
+                                const ZULExpPreparedSegment& l) {
   if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_DYNAMIC) {
-    double x, y;
-    if (position1 == 1 && position2 == 1 && AccurateCrossing(c.first.segment(), c.second.segment(), c.origin, c.conversion_flag, x, y)) {
-      ZULExpIntersectionRecord& r = c.record1;
-      r.x = x;
-      r.y = y;
-      r.position1 = position1;
-      r.position2 = position2;
-      r.status = 1;
-      return 1;
+    if (zulexp_detail::GetSseRound() == FE_TONEAREST) {
+      const ZULExpSegment2D& ks = s.segment();
+      const ZULExpSegment2D& kl = l.segment();
+      if (ExactOrientation(kl.extremity1(), kl.extremity2(), ks.extremity1()) == 0) {
+        StorePoint<T>(record, s.Data<T>().start);
+        return {1, 0};
+      }
+      if (ExactOrientation(kl.extremity1(), kl.extremity2(), ks.extremity2()) == 0) {
+        StorePoint<T>(record, s.Data<T>().end);
+        return {1, 2};
+      }
     }
   }
-  return AcceptPoint<T>(c.record1, position1, position2, c.conversion_flag);
+  return {-2, -2};
+}
+
+// Accepts record 1's point, placed at the two positions.  A point at an
+// extremity of either segment is that extremity exactly (the placement
+// proved it and stored the extremity as the point): its doubles are the
+// extremity's, at every level.  At the dynamic level a crossing inside both
+// segments takes its doubles from AccurateCrossing when that proves them,
+// since the filter's own bound hardly ever can.  Everything else goes
+// through AcceptPoint.
+template <class T>
+int AcceptCrossing(SegmentPair& c, int position1, int position2) {
+  const ZULExpSegment2D* at = nullptr;
+  bool second_end = false;
+  if (position1 != 1) {
+    at = &c.first.segment();
+    second_end = position1 == 2;
+  } else if (position2 != 1) {
+    at = &c.second.segment();
+    second_end = position2 == 2;
+  }
+  double x, y;
+  bool found = false;
+  if (at != nullptr) {
+    x = second_end ? at->extr2_x() : at->extr1_x();
+    y = second_end ? at->extr2_y() : at->extr1_y();
+    found = true;
+  } else if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_DYNAMIC) {
+    found = AccurateCrossing(c.first.segment(), c.second.segment(), c.origin, c.conversion_flag, x, y);
+  }
+  if (!found) return AcceptPoint<T>(c.record1, position1, position2, c.conversion_flag);
+  ZULExpIntersectionRecord& r = c.record1;
+  r.x = x;
+  r.y = y;
+  r.position1 = position1;
+  r.position2 = position2;
+  r.status = 1;
+  return 1;
 }
 
 }  // namespace
@@ -320,9 +408,14 @@ int SegmentSegmentIntersection(SegmentPair& c) {
   }
   const ZULExpSegmentData<N>& l1 = c.first.Data<T>();
   const ZULExpSegmentData<N>& l2 = c.second.Data<T>();
+  // Dd, computed once at this level, when the sign is not yet known or the
+  // crossing point needs it.
+  N dd;
+  bool have_dd = false;
   if (decisions[kParallelDecision] == -2) {
-    N dd = l1.a * l2.b;
+    dd = l1.a * l2.b;
     dd -= l2.a * l1.b;
+    have_dd = true;
     decisions[kParallelDecision] = zulexp_detail::Sgn(dd);
     if (decisions[kParallelDecision] == -2) return -2;
   }
@@ -331,8 +424,10 @@ int SegmentSegmentIntersection(SegmentPair& c) {
       AcceptShared<T>(c);
       return 1;
     }
-    N dd = l1.a * l2.b;
-    dd -= l2.a * l1.b;
+    if (!have_dd) {
+      dd = l1.a * l2.b;
+      dd -= l2.a * l1.b;
+    }
     N u = l1.b * l2.c;
     u -= l2.b * l1.c;
     N v = l1.c * l2.a;
@@ -340,12 +435,14 @@ int SegmentSegmentIntersection(SegmentPair& c) {
     ZULExpTranslatedPoint<N> p;
     p.x = ZULExpAlgebraicNumber<N>(ZULExpRationalNumber<N>(std::move(u), N(dd)));
     p.y = ZULExpAlgebraicNumber<N>(ZULExpRationalNumber<N>(std::move(v), std::move(dd)));
-    StorePoint<T>(r1, p);
+    StorePoint<T>(r1, std::move(p));
     if (r1.status == -2) {
-      const ZULExpPlacement on1 = PlaceOnSegment<T>(r1, c.first);
+      ZULExpPlacement on1 = PlaceOnSegment<T>(r1, c.first);
+      if (on1.status == -2) on1 = SnapToExtremity<T>(r1, c.first, c.second);
       int status = on1.status;
       if (status == 1) {
-        const ZULExpPlacement on2 = PlaceOnSegment<T>(r1, c.second);
+        ZULExpPlacement on2 = PlaceOnSegment<T>(r1, c.second);
+        if (on2.status == -2) on2 = SnapToExtremity<T>(r1, c.second, c.first);
         status = on2.status;
         if (status == 1) status = AcceptCrossing<T>(c, on1.position, on2.position);
       }

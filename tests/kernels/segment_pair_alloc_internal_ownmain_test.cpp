@@ -53,6 +53,28 @@ TEST(SegmentPairAllocation, RandomCrossingsDecidedByTheFiltersAllocateNothing) {
   EXPECT_EQ(filtered, 2000);
 }
 
+// A segment ending exactly on the other one: the zero that places the
+// crossing at the extremity is proved at the dynamic stage, without the
+// exact numbers.
+TEST(SegmentPairAllocation, TJunctionsAreDecidedByTheFilter) {
+  zulexp_test::Rng rng(99);
+  for (int n = 0; n < 500; ++n) {
+    const double s = 0x1p-6;
+    const double x0 = rng.Int(-1024, 1024) * s, y0 = rng.Int(-1024, 1024) * s;
+    const double a = rng.Int(1, 64) * s, b = rng.Int(-32, 32) * s + 0.25;
+    const double k = rng.Int(1, 7);
+    const double tx = x0 + k * a, ty = y0 + k * b;
+    const ZULExpSegment2D first(x0, y0, x0 + 8 * a, y0 + 8 * b);
+    const ZULExpSegment2D second(tx, ty, tx + rng.Uniform(-10, 10), ty + rng.Uniform(-10, 10));
+    for (bool reversed : {false, true}) {
+      const Call c = reversed ? Intersect(second, first, true) : Intersect(first, second, true);
+      EXPECT_EQ(c.status, 1) << n;
+      EXPECT_EQ(c.control.intersections[0], 1u) << n;
+      EXPECT_EQ(c.allocations, 0) << n;
+    }
+  }
+}
+
 TEST(SegmentPairAllocation, SharedExtremitiesAndDisjointBoxesAllocateNothing) {
   const ZULExpSegment2D a(0, 0, 4, 1), b(0, 0, 1, 4), far(10, 10, 11, 12);
   EXPECT_EQ(Intersect(a, b, true).allocations, 0);

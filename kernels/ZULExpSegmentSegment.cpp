@@ -15,6 +15,14 @@
 //
 // Cached decisions of the pair state: [0] boxes overlap, [7] sign of Dd,
 // [8] sign of E (only when Dd = 0).  A later level finds them decided.
+//
+// Two additions keep the common cases at the dynamic level, both from the
+// input doubles with error-free transformations in rounding to nearest: the
+// doubles of a crossing inside both segments (AccurateCrossing, a
+// double-double evaluation with a proven bound), and the exact test that
+// places a crossing at an extremity (SnapToExtremity, a T-junction).
+// Collinear segments sharing a stretch report the ends of the common part
+// (CollinearOverlap).
 #include <cfenv>
 #include <cmath>
 #include <cstdint>

@@ -476,7 +476,7 @@ TEST(SegmentPair, OverflowGoesToTheExactStage) {
   Check(s1, s2, "overflow");
 }
 
-TEST(SegmentPair, MendedOverlapOfOppositeSegmentsStartingInsideEachOther) {
+TEST(SegmentPair, OppositeSegmentsStartingInsideEachOtherReportTheCommonPart) {
   const Seg s1{{{0, 0}}, {{10, 0}}};
   const Seg s2{{{8, 0}}, {{-2, 0}}};
   const Outcome o = RunPair(s1, s2, {});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "curves/ZULExpCurveDataInternal.h"
 
@@ -79,6 +80,13 @@ struct ZULExpPairState {
 template <class T>
 void StorePoint(ZULExpIntersectionRecord& record, const ZULExpTranslatedPoint<ZULExpStageNumber<T>>& point) {
   record.Point<T>() = point;
+  record.attempted |= ZULExpLevelOf<T>;
+  record.certain |= ZULExpLevelOf<T>;
+}
+// The same, moving a point built for the record (no copy of exact numbers).
+template <class T>
+void StorePoint(ZULExpIntersectionRecord& record, ZULExpTranslatedPoint<ZULExpStageNumber<T>>&& point) {
+  record.Point<T>() = std::move(point);
   record.attempted |= ZULExpLevelOf<T>;
   record.certain |= ZULExpLevelOf<T>;
 }

@@ -2,6 +2,7 @@
 // operations for the three cascade types (hidden: the kernels use them,
 // callers of the library do not).
 #include "numbers/ZULExpAlgebraicNumberInternal.h"
+#include "numbers/ZULExpDownwardIntervalInternal.h"
 #include "numbers/ZULExpDynamic.h"
 #include "numbers/ZULExpFloatRingExtensionTS.h"
 #include "numbers/ZULExpInterval.h"
@@ -49,3 +50,13 @@ double ToDouble(bool refined, double offset, const ZULExpAlgebraicNumber<T>& x) 
 ZULEXP_INSTANTIATE_TAGGED_OPERATIONS(ZULExpDynamic)
 ZULEXP_INSTANTIATE_TAGGED_OPERATIONS(ZULExpInterval)
 ZULEXP_INSTANTIATE_TAGGED_OPERATIONS(ZULExpFloatRingExtensionTS)
+
+// The interval stages' own type, hidden like the type: the operations the
+// pair kernels use at the interval level (no conversion: a point found at
+// that level is converted through its enclosure, see AcceptPoint).
+template ZULExpAlgebraicNumber<ZULExpDownwardInterval> operator-(const ZULExpAlgebraicNumber<ZULExpDownwardInterval>&,
+                                                                 const ZULExpDownwardInterval&);
+template ZULExpAlgebraicNumber<ZULExpDownwardInterval> MultiplyByScalar(
+    const ZULExpAlgebraicNumber<ZULExpDownwardInterval>&, const ZULExpDownwardInterval&, ZULExpSign_t);
+template ZULExpSign_t ZULExpCompareNumbers(const ZULExpAlgebraicNumber<ZULExpDownwardInterval>&,
+                                           const ZULExpAlgebraicNumber<ZULExpDownwardInterval>&);

@@ -89,3 +89,12 @@ class ZULExpDownwardInterval {
   double lo_;
   double hi_;
 };
+
+// Sign of x - y, the difference formed by operator-= (as ZULExpCompare of
+// ZULExpInterval), under the stage's rounding toward minus infinity.
+inline ZULExpSign_t ZULExpCompare(const ZULExpDownwardInterval& x, const ZULExpDownwardInterval& y) noexcept {
+  ZULExpDownwardInterval d(x);
+  d -= y;
+  d.FenceEnds();
+  return d.Sign();
+}

@@ -5,12 +5,17 @@
 
 #include <cmath>
 
+#include "numbers/ZULExpDownwardIntervalInternal.h"
 #include "numbers/ZULExpDynamic.h"
 #include "numbers/ZULExpInterval.h"
 #include "numbers/ZULExpQuadraticNumberImplInternal.h"
 
 ZULEXP_INSTANTIATE_ALGEBRAIC_COMPARISONS(ZULExpDynamic)
 ZULEXP_INSTANTIATE_ALGEBRAIC_COMPARISONS(ZULExpInterval)
+// The interval stages' own type: hidden instances (the type itself is
+// hidden, which makes every instance over it hidden too), for the pair
+// kernels' interval level.
+ZULEXP_INSTANTIATE_ALGEBRAIC_COMPARISONS(ZULExpDownwardInterval)
 
 // (B -+ sqrt(B^2 - A C)) / A + offset on the approximations, the square root
 // of a non-positive discriminant taken as 0.  A = 0 gives the IEEE quotient

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <type_traits>
 #include <vector>
@@ -502,5 +503,66 @@ class ArcSampler {
   mpfr_prec_t prec_;
   mpfr_t cx_, cy_, r_, theta1_, delta_, t_, s_, c_, x_, y_;
 };
+
+// ---- segments -----------------------------------------------------------------------
+
+// Two segments a1 b1 and a2 b2 with double extremities, exactly.  For
+// lines that cross, t1 and t2 are the crossing's parameters on the two
+// segments (a + t (b - a)) and x, y the crossing; for parallel lines,
+// collinear says whether they are one line.  A segment with equal
+// extremities is degenerate and nothing else is filled.
+struct SegmentMeeting {
+  bool degenerate = false;
+  bool parallel = false;
+  bool collinear = false;
+  mpq_class t1, t2, x, y;
+};
+
+inline mpq_class Cross(const mpq_class& ux, const mpq_class& uy, const mpq_class& vx, const mpq_class& vy) {
+  return ux * vy - uy * vx;
+}
+
+inline SegmentMeeting MeetSegments(const P2& a1, const P2& b1, const P2& a2, const P2& b2) {
+  SegmentMeeting m;
+  const mpq_class ax1 = Exact(a1.c[0]), ay1 = Exact(a1.c[1]), bx1 = Exact(b1.c[0]), by1 = Exact(b1.c[1]);
+  const mpq_class ax2 = Exact(a2.c[0]), ay2 = Exact(a2.c[1]), bx2 = Exact(b2.c[0]), by2 = Exact(b2.c[1]);
+  if ((ax1 == bx1 && ay1 == by1) || (ax2 == bx2 && ay2 == by2)) {
+    m.degenerate = true;
+    return m;
+  }
+  const mpq_class dx1 = bx1 - ax1, dy1 = by1 - ay1, dx2 = bx2 - ax2, dy2 = by2 - ay2;
+  const mpq_class wx = ax2 - ax1, wy = ay2 - ay1;
+  const mpq_class d = Cross(dx1, dy1, dx2, dy2);
+  if (d == 0) {
+    m.parallel = true;
+    m.collinear = Cross(dx1, dy1, wx, wy) == 0;
+    return m;
+  }
+  m.t1 = Cross(wx, wy, dx2, dy2) / d;
+  m.t2 = Cross(wx, wy, dx1, dy1) / d;
+  m.x = ax1 + m.t1 * dx1;
+  m.y = ay1 + m.t1 * dy1;
+  return m;
+}
+
+// The parameter of the point p on the line of the segment a b (p on that
+// line): (p - a).(b - a) / |b - a|^2.
+inline mpq_class ParameterOnSegment(const P2& p, const P2& a, const P2& b) {
+  const mpq_class dx = Exact(b.c[0]) - Exact(a.c[0]), dy = Exact(b.c[1]) - Exact(a.c[1]);
+  const mpq_class px = Exact(p.c[0]) - Exact(a.c[0]), py = Exact(p.c[1]) - Exact(a.c[1]);
+  return (px * dx + py * dy) / (dx * dx + dy * dy);
+}
+
+// |r - exact| within k ulps of max(|exact|, |o|) (the ulp taken at a
+// double not above that maximum, so the test is never looser).
+inline bool WithinUlpsOf(double r, const mpq_class& exact, double o, int k) {
+  if (!std::isfinite(r)) return false;
+  mpq_class ae = abs(exact);
+  double m = ae.get_d();  // truncated: not above |exact|
+  if (std::fabs(o) > m) m = std::fabs(o);
+  const double ulp = m >= 0x1p-1022 ? std::ldexp(1.0, std::ilogb(m) - 52) : 0x1p-1074;
+  mpq_class err = abs(mpq_class(Exact(r) - exact));
+  return err <= k * Exact(ulp);
+}
 
 }  // namespace zulexp_test

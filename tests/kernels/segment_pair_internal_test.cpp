@@ -1,0 +1,551 @@
+// The segment-segment pair entry against an exact rational reference.
+//
+// Configurations are written on an integer lattice, so that shared points
+// are shared bit for bit and T-junctions lie exactly on the other segment;
+// each is scaled (powers of two, and an odd factor whose products need more
+// than 53 bits), moved far from the origin, and perturbed by one and two
+// ulps in each coordinate.  One checker runs every case through the entry
+// in both curve orders and under several stage switches.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kernels/ZULExpPairCascadeInternal.h"
+#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
+
+namespace {
+
+using zulexp_test::Exact;
+using zulexp_test::P2;
+
+struct Seg {
+  P2 a, b;
+};
+
+// ---- the reference ------------------------------------------------------------------
+
+// One expected point in a record slot.
+struct RefPoint {
+  bool set = false;
+  mpq_class x, y;
+  int pos1 = -2, pos2 = -2;
+  bool shared = false, touching = false, overlap_end = false;
+  mpq_class t_on_first;  // parameter along the first segment, for the order
+};
+
+struct Reference {
+  int status = 0;
+  RefPoint p[2];
+};
+
+bool SameDoubles(const P2& a, const P2& b) { return a.c[0] == b.c[0] && a.c[1] == b.c[1]; }
+
+int PositionOf(const mpq_class& t) { return t == 0 ? 0 : (t == 1 ? 2 : 1); }
+
+RefPoint DefiningPoint(const P2& p, int pos1, int pos2, const mpq_class& t) {
+  RefPoint r;
+  r.set = true;
+  r.x = Exact(p.c[0]);
+  r.y = Exact(p.c[1]);
+  r.pos1 = pos1;
+  r.pos2 = pos2;
+  r.shared = true;
+  r.t_on_first = t;
+  return r;
+}
+
+// What the entry reports, from exact geometry: a crossing or a touching
+// point in record 1; for segments sharing a stretch, the second extremity
+// of each segment that lies on the other (record 1 for the first segment's,
+// record 2 for the second's), a common second extremity once, and, when
+// neither second extremity lies on the other segment, the two first
+// extremities (the ends of the common part).
+Reference Expect(const Seg& s1, const Seg& s2, bool strict) {
+  Reference ref;
+  const zulexp_test::SegmentMeeting m = zulexp_test::MeetSegments(s1.a, s1.b, s2.a, s2.b);
+  if (m.degenerate) {
+    ref.status = -3;
+    return ref;
+  }
+  auto t1 = [&](const P2& p) { return zulexp_test::ParameterOnSegment(p, s1.a, s1.b); };
+  auto t2 = [&](const P2& p) { return zulexp_test::ParameterOnSegment(p, s2.a, s2.b); };
+  const P2* d1[2] = {&s1.a, &s1.b};
+  const P2* d2[2] = {&s2.a, &s2.b};
+  if (!m.parallel) {
+    if (m.t1 < 0 || m.t1 > 1 || m.t2 < 0 || m.t2 > 1) return ref;
+    ref.status = 1;
+    RefPoint& r = ref.p[0];
+    r.set = true;
+    r.x = m.x;
+    r.y = m.y;
+    r.pos1 = PositionOf(m.t1);
+    r.pos2 = PositionOf(m.t2);
+    r.t_on_first = m.t1;
+    for (const P2* a : d1) {
+      for (const P2* b : d2) r.shared = r.shared || SameDoubles(*a, *b);
+    }
+    return ref;
+  }
+  if (!m.collinear) return ref;
+  const mpq_class ta = t1(s2.a), tb = t1(s2.b);
+  const mpq_class lo = std::max(mpq_class(0), std::min(ta, tb));
+  const mpq_class hi = std::min(mpq_class(1), std::max(ta, tb));
+  if (lo > hi) return ref;
+  if (lo == hi) {
+    // One common point: an extremity of both.
+    for (int i = 0; i < 2; ++i) {
+      for (int j = 0; j < 2; ++j) {
+        if (!ref.p[0].set && SameDoubles(*d1[i], *d2[j])) {
+          ref.p[0] = DefiningPoint(*d1[i], 2 * i, 2 * j, mpq_class(i));
+          ref.p[0].touching = true;
+        }
+      }
+    }
+    EXPECT_TRUE(ref.p[0].set) << "a single common point that is not a common extremity";
+    ref.status = 1;
+    return ref;
+  }
+  if (strict) {
+    ref.status = -1;
+    return ref;
+  }
+  auto on = [](const mpq_class& t) { return t >= 0 && t <= 1; };
+  if (SameDoubles(s1.b, s2.b)) {
+    ref.p[0] = DefiningPoint(s1.b, 2, 2, mpq_class(1));
+  } else {
+    if (on(t2(s1.b))) ref.p[0] = DefiningPoint(s1.b, 2, PositionOf(t2(s1.b)), mpq_class(1));
+    if (on(tb)) ref.p[1] = DefiningPoint(s2.b, PositionOf(tb), 2, tb);
+    if (!ref.p[0].set && !ref.p[1].set) {
+      EXPECT_TRUE(on(t2(s1.a)) && on(ta));
+      ref.p[0] = DefiningPoint(s1.a, 0, PositionOf(t2(s1.a)), mpq_class(0));
+      ref.p[1] = DefiningPoint(s2.a, PositionOf(ta), 0, ta);
+    }
+  }
+  for (RefPoint& r : ref.p) {
+    if (!r.set) continue;
+    r.overlap_end = true;
+    ++ref.status;
+  }
+  return ref;
+}
+
+// ---- running the entry ----------------------------------------------------------------
+
+struct Switches {
+  bool dynamic = true, interval = true, exact = true;
+  bool strict = false, sort_points = false;
+  bool conversion = false;
+};
+
+struct Outcome {
+  int status = 0;
+  ZULExpIntersectionPoint p[2];
+  ZULExpLazinessControl control;
+};
+
+Outcome RunPair(const Seg& s1, const Seg& s2, const Switches& w) {
+  const ZULExpSegment2D c1(s1.a.c[0], s1.a.c[1], s1.b.c[0], s1.b.c[1]);
+  const ZULExpSegment2D c2(s2.a.c[0], s2.a.c[1], s2.b.c[0], s2.b.c[1]);
+  Outcome out;
+  out.control.use_dynamic = w.dynamic;
+  out.control.use_interval = w.interval;
+  out.control.use_exact = w.exact;
+  ZULExpIntersectOptions options;
+  options.strict = w.strict;
+  options.sort_points = w.sort_points;
+  options.conversion_flag = w.conversion;
+  const ZULExpEvaluationContext context(options, out.control);
+  out.status = ZULExpIntersectPairOfCurves(c1, c2, context, out.p[0], out.p[1]);
+  return out;
+}
+
+std::uint32_t RowSum(const std::uint32_t* row) { return row[0] + row[1] + row[2]; }
+
+bool IsEmpty(const ZULExpIntersectionPoint& p) {
+  const ZULExpIntersectionPoint e;
+  return !p.defined && p.x == e.x && p.y == e.y && p.position1 == -2 && p.position2 == -2 && p.object1 == nullptr;
+}
+
+// The outcome of a decided call against the reference, slot by slot.
+void ExpectMatches(const Outcome& o, const Reference& ref, const double* origin, const std::string& what) {
+  ASSERT_EQ(o.status, ref.status) << what;
+  for (int i = 0; i < 2; ++i) {
+    const RefPoint& r = ref.p[i];
+    const ZULExpIntersectionPoint& p = o.p[i];
+    SCOPED_TRACE(what + " point " + std::to_string(i + 1));
+    if (!r.set) {
+      EXPECT_TRUE(IsEmpty(p));
+      continue;
+    }
+    ASSERT_TRUE(p.defined);
+    EXPECT_EQ(p.position1, r.pos1);
+    EXPECT_EQ(p.position2, r.pos2);
+    EXPECT_EQ(p.shared_defining_point, r.shared);
+    EXPECT_EQ(p.touching, r.touching);
+    EXPECT_EQ(p.overlap_end, r.overlap_end);
+    EXPECT_EQ(p.crossing, -2);
+    EXPECT_EQ(p.index1, 666u);
+    EXPECT_EQ(p.index2, 666u);
+    if (r.shared) {
+      // Copied bit for bit.
+      EXPECT_TRUE(Exact(p.x) == r.x && Exact(p.y) == r.y) << p.x << " " << p.y;
+    } else {
+      EXPECT_TRUE(zulexp_test::WithinUlpsOf(p.x, r.x, origin[0], 4)) << p.x << " vs " << r.x.get_d();
+      EXPECT_TRUE(zulexp_test::WithinUlpsOf(p.y, r.y, origin[1], 4)) << p.y << " vs " << r.y.get_d();
+    }
+  }
+}
+
+// Result of (b, a) is that of (a, b) with the curves' roles swapped: the
+// same status and the same set of points, positions exchanged, shared
+// points bit for bit.
+void ExpectSwapped(const Outcome& ab, const Outcome& ba, const std::string& what) {
+  ASSERT_EQ(ab.status, ba.status) << what;
+  for (const ZULExpIntersectionPoint& p : ab.p) {
+    if (!p.defined) continue;
+    bool found = false;
+    for (const ZULExpIntersectionPoint& q : ba.p) {
+      if (!q.defined || q.position1 != p.position2 || q.position2 != p.position1) continue;
+      if (q.shared_defining_point != p.shared_defining_point || q.touching != p.touching ||
+          q.overlap_end != p.overlap_end)
+        continue;
+      if (p.shared_defining_point && !(q.x == p.x && q.y == p.y)) continue;
+      found = true;
+    }
+    EXPECT_TRUE(found) << what << ": point (" << p.x << ", " << p.y << ") missing in the other order";
+  }
+}
+
+int g_cases = 0;
+int g_filtered_undecided = 0;
+
+// The one checker.
+void Check(const Seg& s1, const Seg& s2, const std::string& what) {
+  ++g_cases;
+  const Reference ref = Expect(s1, s2, false);
+  const Reference ref_strict = Expect(s1, s2, true);
+  const Reference ref_swapped = Expect(s2, s1, false);
+  const double o12[2] = {s1.a.c[0], s1.a.c[1]};
+  const double o21[2] = {s2.a.c[0], s2.a.c[1]};
+
+  const Outcome all = RunPair(s1, s2, {});
+  ExpectMatches(all, ref, o12, what + " [all stages]");
+  EXPECT_EQ(RowSum(all.control.intersections), 1u) << what;
+  EXPECT_EQ(RowSum(all.control.crossings), 0u) << what;
+  EXPECT_EQ(RowSum(all.control.comparisons), 0u) << what;
+
+  const Outcome swapped = RunPair(s2, s1, {});
+  ExpectMatches(swapped, ref_swapped, o21, what + " [swapped]");
+  ExpectSwapped(all, swapped, what);
+
+  Switches exact_only;
+  exact_only.dynamic = exact_only.interval = false;
+  const Outcome ex = RunPair(s1, s2, exact_only);
+  ExpectMatches(ex, ref, o12, what + " [exact only]");
+  EXPECT_EQ(ex.control.intersections[0], 0u);
+  EXPECT_EQ(ex.control.intersections[1], 0u);
+  EXPECT_EQ(ex.control.intersections[2], 1u) << what;
+  for (int i = 0; i < 2; ++i) {
+    if (all.p[i].shared_defining_point && ex.p[i].shared_defining_point) {
+      EXPECT_TRUE(all.p[i].x == ex.p[i].x && all.p[i].y == ex.p[i].y) << what;
+    }
+  }
+
+  Switches filters;
+  filters.exact = false;
+  for (const Seg* order : {&s1, &s2}) {
+    const Seg& f = *order;
+    const Seg& g = order == &s1 ? s2 : s1;
+    const Outcome fo = RunPair(f, g, filters);
+    EXPECT_EQ(fo.control.intersections[2], 0u);
+    if (fo.status == -2) {
+      ++g_filtered_undecided;
+      EXPECT_EQ(RowSum(fo.control.intersections), 0u) << what;
+      // Only a point the pre-pass found (a copy) may be filled.
+      for (const ZULExpIntersectionPoint& p : fo.p) EXPECT_TRUE(IsEmpty(p) || p.shared_defining_point) << what;
+    } else {
+      const double og[2] = {f.a.c[0], f.a.c[1]};
+      ExpectMatches(fo, order == &s1 ? ref : ref_swapped, og, what + " [filters only]");
+      EXPECT_EQ(RowSum(fo.control.intersections), 1u) << what;
+    }
+  }
+
+  Switches none;
+  none.dynamic = none.interval = none.exact = false;
+  const Outcome no = RunPair(s1, s2, none);
+  EXPECT_EQ(no.status, -2) << what;
+  EXPECT_EQ(RowSum(no.control.intersections) + RowSum(no.control.crossings) + RowSum(no.control.comparisons), 0u);
+  for (const ZULExpIntersectionPoint& p : no.p) EXPECT_TRUE(IsEmpty(p) || p.shared_defining_point) << what;
+
+  Switches strict;
+  strict.strict = true;
+  const Outcome st = RunPair(s1, s2, strict);
+  ExpectMatches(st, ref_strict, o12, what + " [strict]");
+
+  Switches refined;
+  refined.conversion = true;
+  ExpectMatches(RunPair(s1, s2, refined), ref, o12, what + " [refined conversion]");
+
+  Switches sort;
+  sort.sort_points = true;
+  const Outcome so = RunPair(s1, s2, sort);
+  ASSERT_EQ(so.status, ref.status) << what;
+  EXPECT_EQ(RowSum(so.control.comparisons), ref.status == 2 ? 1u : 0u) << what;
+  if (ref.status == 2) {
+    // Along the first segment from its extremity1.
+    const bool keep = ref.p[0].t_on_first < ref.p[1].t_on_first;
+    Reference sorted = ref;
+    if (!keep) std::swap(sorted.p[0], sorted.p[1]);
+    ExpectMatches(so, sorted, o12, what + " [sorted]");
+  } else {
+    ExpectMatches(so, ref, o12, what + " [sorted]");
+  }
+}
+
+// ---- configurations ---------------------------------------------------------------------
+
+struct Config {
+  const char* name;
+  int c[8];  // a1, b1, a2, b2 on the lattice
+};
+
+const Config kConfigs[] = {
+    {"crossing X", {0, 0, 4, 4, 0, 4, 4, 0}},
+    {"crossing off the lattice", {0, 0, 3, 1, 0, 1, 2, -1}},
+    {"crossing skew", {-3, 1, 5, 2, 1, -4, 2, 7}},
+    {"crossing vertical horizontal", {0, -2, 0, 2, -3, 0, 3, 0}},
+    {"V e1 e1", {0, 0, 4, 1, 0, 0, 1, 4}},
+    {"V e1 e2", {0, 0, 4, 1, 1, 4, 0, 0}},
+    {"V e2 e2", {4, 1, 0, 0, 1, 4, 0, 0}},
+    {"V e2 e1", {4, 1, 0, 0, 0, 0, 1, 4}},
+    {"T second e1 onto first", {0, 0, 4, 0, 2, 0, 2, 3}},
+    {"T second e2 onto first", {0, 0, 4, 0, 2, 3, 2, 0}},
+    {"T first e1 onto second", {2, 2, 5, 1, 0, 0, 4, 4}},
+    {"T first e2 onto second", {5, 1, 2, 2, 0, 0, 4, 4}},
+    {"T diagonal", {0, 0, 6, 3, 4, 2, 1, 7}},
+    {"T vertical onto horizontal", {0, 2, 3, 2, 0, 0, 0, 4}},
+    {"L corner", {0, 0, 4, 0, 4, 0, 4, 3}},
+    {"L corner reversed", {0, 0, 4, 0, 4, 3, 4, 0}},
+    {"L corner at e1", {4, 0, 0, 0, 4, 0, 4, 3}},
+    {"collinear identical", {0, 0, 4, 2, 0, 0, 4, 2}},
+    {"collinear identical horizontal", {0, 0, 4, 0, 0, 0, 4, 0}},
+    {"collinear identical vertical", {0, 0, 0, 4, 0, 0, 0, 4}},
+    {"collinear reversed", {0, 0, 4, 2, 4, 2, 0, 0}},
+    {"collinear contained", {0, 0, 6, 3, 2, 1, 4, 2}},
+    {"collinear contained reversed", {0, 0, 6, 3, 4, 2, 2, 1}},
+    {"collinear containing", {2, 1, 4, 2, 0, 0, 6, 3}},
+    {"collinear partial", {0, 0, 4, 2, 2, 1, 6, 3}},
+    {"collinear partial other way", {2, 1, 6, 3, 0, 0, 4, 2}},
+    {"collinear partial opposite", {0, 0, 4, 2, 6, 3, 2, 1}},
+    {"collinear opposite starts inside", {0, 0, 10, 0, 8, 0, -2, 0}},
+    {"collinear opposite starts inside diagonal", {0, 0, 10, 5, 8, 4, -2, -1}},
+    {"collinear opposite starts inside vertical", {0, 0, 0, 10, 0, 8, 0, -2}},
+    {"collinear end to end", {0, 0, 2, 1, 2, 1, 4, 2}},
+    {"collinear end to end away", {2, 1, 0, 0, 2, 1, 4, 2}},
+    {"collinear end to end towards", {0, 0, 2, 1, 4, 2, 2, 1}},
+    {"collinear shared e1 overlapping", {0, 0, 4, 0, 0, 0, 2, 0}},
+    {"collinear shared e2 contained", {0, 0, 4, 0, 2, 0, 4, 0}},
+    {"collinear apart", {0, 0, 2, 1, 4, 2, 6, 3}},
+    {"collinear apart reversed", {2, 1, 0, 0, 6, 3, 4, 2}},
+    {"collinear vertical overlap", {0, 0, 0, 4, 0, 2, 0, 6}},
+    {"collinear vertical apart", {0, 0, 0, 2, 0, 3, 0, 5}},
+    {"collinear horizontal opposite", {0, 0, 6, 0, 5, 0, 1, 0}},
+    {"parallel vertical", {0, 0, 0, 4, 1, 0, 1, 4}},
+    {"parallel horizontal", {0, 0, 4, 0, 0, 1, 4, 1}},
+    {"parallel diagonal", {0, 0, 4, 2, 0, 1, 4, 3}},
+    {"parallel boxes overlapping", {0, 0, 4, 4, 1, 0, 5, 4}},
+    {"disjoint boxes overlapping", {0, 0, 4, 4, 4, 0, 3, 2}},
+    {"disjoint boxes apart", {0, 0, 1, 1, 3, 0, 2, -1}},
+    {"boxes touching at a common corner", {0, 0, 2, 2, 2, 2, 4, 0}},
+    {"degenerate first", {1, 1, 1, 1, 0, 0, 2, 2}},
+    {"degenerate second", {0, 0, 2, 2, 1, 1, 1, 1}},
+    {"degenerate both at one point", {1, 1, 1, 1, 1, 1, 1, 1}},
+};
+
+struct Transform {
+  const char* name;
+  double scale, offset_x, offset_y;
+};
+
+// Lattice values c become c scale + offset, exactly (checked).
+const Transform kTransforms[] = {
+    {"unit", 1.0, 0.0, 0.0},
+    {"small", 0x1p-30, 0.0, 0.0},
+    {"large", 0x1p40, 0.0, 0.0},
+    {"far", 1.0, 0x1p40, -0x1p41},
+    {"fine far", 0x1p-10, 3 * 0x1p30, 0x1p31},
+    {"odd scale, wide products", 0x1p27 + 1, 0.0, 0.0},
+    {"odd scale far", 0x1p27 + 1, 0x1p50, -0x1p50},
+    {"negative scale", -0x1p20, -0x1p52, 0x1p52},
+    {"tiny (products underflow)", 0x1p-1000, 0.0, 0.0},
+    {"huge (products overflow)", 0x1p1000, 0.0, 0.0},
+};
+
+bool Place(int c, double scale, double offset, double& out) {
+  const mpq_class exact = mpq_class(c) * Exact(scale) + Exact(offset);
+  out = exact.get_d();
+  return std::isfinite(out) && Exact(out) == exact;
+}
+
+void Coordinates(const Config& k, const Transform& t, double* v) {
+  for (int i = 0; i < 8; ++i) Place(k.c[i], t.scale, i % 2 == 0 ? t.offset_x : t.offset_y, v[i]);
+}
+
+bool Exactly(const Config& k, const Transform& t) {
+  double v;
+  for (int i = 0; i < 8; ++i) {
+    if (!Place(k.c[i], t.scale, i % 2 == 0 ? t.offset_x : t.offset_y, v)) return false;
+  }
+  return true;
+}
+
+void CheckCoordinates(const double* v, const std::string& what) {
+  const Seg s1{{{v[0], v[1]}}, {{v[2], v[3]}}};
+  const Seg s2{{{v[4], v[5]}}, {{v[6], v[7]}}};
+  Check(s1, s2, what);
+}
+
+TEST(SegmentPair, LatticeConfigurationsScaledMovedAndPerturbed) {
+  int built = 0;
+  for (const Transform& t : kTransforms) {
+    for (const Config& k : kConfigs) {
+      if (!Exactly(k, t)) continue;
+      ++built;
+      double v[8];
+      Coordinates(k, t, v);
+      const std::string base = std::string(k.name) + " / " + t.name;
+      CheckCoordinates(v, base);
+      if (HasFailure()) return;
+      for (int i = 0; i < 8; ++i) {
+        for (int u : {1, -1, 2, -2}) {
+          double w[8];
+          std::copy(v, v + 8, w);
+          w[i] = zulexp_test::Ulps(v[i], u);
+          CheckCoordinates(w, base + " / coordinate " + std::to_string(i) + " moved " + std::to_string(u) + " ulps");
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+  EXPECT_GT(built, 400);
+  std::printf("cases %d, undecided with the filters only %d\n", g_cases, g_filtered_undecided);
+}
+
+// Random crossing pairs and near-parallel pairs, beyond the lattice.
+TEST(SegmentPair, RandomAndNearParallelPairs) {
+  zulexp_test::Rng rng(1313);
+  for (int n = 0; n < 400; ++n) {
+    double v[8];
+    for (double& x : v) x = rng.Uniform(-100, 100);
+    CheckCoordinates(v, "random " + std::to_string(n));
+    if (HasFailure()) return;
+  }
+  for (int n = 0; n < 200; ++n) {
+    // Two long segments whose directions differ by a few ulps.
+    const double x0 = rng.Uniform(-1, 1), y0 = rng.Uniform(-1, 1);
+    const double dx = rng.Uniform(1, 2), dy = rng.Uniform(-2, 2);
+    double v[8] = {x0, y0, x0 + dx, y0 + dy, x0 + rng.Uniform(-1e-9, 1e-9), y0, x0 + dx, y0 + dy};
+    v[7] = zulexp_test::Ulps(v[7], rng.Int(-3, 3));
+    v[5] = zulexp_test::Ulps(v[5], rng.Int(-3, 3));
+    CheckCoordinates(v, "near parallel " + std::to_string(n));
+    if (HasFailure()) return;
+  }
+}
+
+// Products of coordinates near 1e154 overflow at the dynamic level: the
+// stage is rolled back, the interval stage skipped, and the exact stage
+// decides.
+TEST(SegmentPair, OverflowGoesToTheExactStage) {
+  const double b = 1e154;
+  const Seg s1{{{-b, -b}}, {{b, b * 0.75}}};
+  const Seg s2{{{-b, b}}, {{b * 0.5, -b}}};
+  const Outcome o = RunPair(s1, s2, {});
+  const double origin[2] = {-b, -b};
+  ExpectMatches(o, Expect(s1, s2, false), origin, "overflow");
+  EXPECT_EQ(o.control.intersections[0], 0u);
+  EXPECT_EQ(o.control.intersections[1], 0u);
+  EXPECT_EQ(o.control.intersections[2], 1u);
+  Check(s1, s2, "overflow");
+}
+
+TEST(SegmentPair, OppositeSegmentsStartingInsideEachOtherReportTheCommonPart) {
+  const Seg s1{{{0, 0}}, {{10, 0}}};
+  const Seg s2{{{8, 0}}, {{-2, 0}}};
+  const Outcome o = RunPair(s1, s2, {});
+  ASSERT_EQ(o.status, 2);
+  EXPECT_EQ(o.p[0].x, 0.0);
+  EXPECT_EQ(o.p[0].position1, 0);
+  EXPECT_EQ(o.p[0].position2, 1);
+  EXPECT_EQ(o.p[1].x, 8.0);
+  EXPECT_EQ(o.p[1].position1, 1);
+  EXPECT_EQ(o.p[1].position2, 0);
+  for (const ZULExpIntersectionPoint& p : o.p) {
+    EXPECT_TRUE(p.overlap_end);
+    EXPECT_TRUE(p.shared_defining_point);
+    EXPECT_EQ(p.y, 0.0);
+  }
+  Switches strict;
+  strict.strict = true;
+  EXPECT_EQ(RunPair(s1, s2, strict).status, -1);
+}
+
+// Curves with NaN or infinite coordinates are outside the contract: the
+// entry returns, throws nothing, and gives the caller's rounding mode back.
+TEST(SegmentPair, NonFiniteInputReturnsAndRestoresTheRoundingMode) {
+  const double bad[] = {std::numeric_limits<double>::quiet_NaN(), INFINITY, -INFINITY};
+  const double good[8] = {0, 0, 4, 4, 0, 4, 4, 0};
+  for (int mode : zulexp_test::kRoundingModes) {
+    for (double x : bad) {
+      for (int i = 0; i < 8; ++i) {
+        double v[8];
+        std::copy(good, good + 8, v);
+        v[i] = x;
+        const Seg s1{{{v[0], v[1]}}, {{v[2], v[3]}}};
+        const Seg s2{{{v[4], v[5]}}, {{v[6], v[7]}}};
+        for (const Switches& w : {Switches{}, Switches{false, false, true, false, true}}) {
+          zulexp_test::ScopedRoundingMode m(mode);
+          try {
+            (void)RunPair(s1, s2, w);
+            (void)RunPair(s2, s1, w);
+          } catch (const std::bad_alloc&) {
+          } catch (...) {
+            ADD_FAILURE() << "exception for coordinate " << i << " = " << x;
+          }
+          EXPECT_EQ(std::fegetround(), mode);
+        }
+      }
+    }
+  }
+}
+
+// In every caller rounding mode the answers and the tolerance hold, and the
+// mode comes back.
+TEST(SegmentPair, CallerRoundingModes) {
+  zulexp_test::Rng rng(77);
+  for (int mode : zulexp_test::kRoundingModes) {
+    for (int n = 0; n < 60; ++n) {
+      double v[8];
+      for (double& x : v) x = rng.Uniform(-10, 10);
+      const Seg s1{{{v[0], v[1]}}, {{v[2], v[3]}}};
+      const Seg s2{{{v[4], v[5]}}, {{v[6], v[7]}}};
+      const double origin[2] = {v[0], v[1]};
+      Outcome o;
+      {
+        zulexp_test::ScopedRoundingMode m(mode);
+        o = RunPair(s1, s2, {});
+        EXPECT_EQ(std::fegetround(), mode);
+      }
+      ExpectMatches(o, Expect(s1, s2, false), origin, zulexp_test::RoundingModeName(mode));
+    }
+  }
+}
+
+}  // namespace

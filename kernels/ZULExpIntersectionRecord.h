@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 #include "curves/ZULExpCurveDataInternal.h"
@@ -17,11 +18,6 @@ struct ZULExpIntersectionRecord {
   // levels at which it holds a trustworthy point.
   std::uint32_t attempted = 0;
   std::uint32_t certain = 0;
-  // The point in translated coordinates, per level; written only through
-  // StorePoint.
-  ZULExpTranslatedPoint<ZULExpDynamic> dynamic_point;
-  ZULExpTranslatedPoint<ZULExpDownwardInterval> interval_point;
-  ZULExpTranslatedPoint<ZULExpFloatRingExtensionTS> exact_point;
   // The point in the caller's coordinates; 666.0 until found.
   double x = 666.0;
   double y = 666.0;
@@ -37,17 +33,21 @@ struct ZULExpIntersectionRecord {
   bool touching = false;
   bool overlap_end = false;
 
-  // The point of the level of T (a cascade type or the stage number type).
+  // The point of the level of T (a cascade type or the stage number type),
+  // in translated coordinates; written only through StorePoint.  Each
+  // level's point is built on first use: most records never reach the
+  // exact level, and an unused level then costs nothing to make or destroy.
   template <class T>
   ZULExpTranslatedPoint<ZULExpStageNumber<T>>& Point() noexcept {
-    if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_DYNAMIC) {
-      return dynamic_point;
-    } else if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_INTERVAL) {
-      return interval_point;
-    } else {
-      return exact_point;
-    }
+    auto& slot = ZULExpAtLevel<T>(dynamic_point_, interval_point_, exact_point_);
+    if (!slot) slot.emplace();
+    return *slot;
   }
+
+ private:
+  std::optional<ZULExpTranslatedPoint<ZULExpDynamic>> dynamic_point_;
+  std::optional<ZULExpTranslatedPoint<ZULExpDownwardInterval>> interval_point_;
+  std::optional<ZULExpTranslatedPoint<ZULExpFloatRingExtensionTS>> exact_point_;
 };
 
 // The state of one pair: its two prepared curves in the caller's order, the

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "curves/ZULExpArcLevelsInternal.h"
 #include "curves/ZULExpBoundingBox.h"
@@ -100,19 +101,13 @@ class ZULExpPreparedSegment final : public ZULExpPreparedCurve {
     box_done_ = false;
   }
 
+  // Each level's data is built on first use (most pairs never reach the
+  // exact level).
   template <class T>
-  ZULExpSegmentData<ZULExpStageNumber<T>>& Data() noexcept {
-    if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_DYNAMIC) {
-      return dynamic_;
-    } else if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_INTERVAL) {
-      return interval_;
-    } else {
-      return exact_;
-    }
-  }
-  template <class T>
-  const ZULExpSegmentData<ZULExpStageNumber<T>>& Data() const noexcept {
-    return const_cast<ZULExpPreparedSegment*>(this)->Data<T>();
+  ZULExpSegmentData<ZULExpStageNumber<T>>& Data() const {
+    auto& slot = ZULExpAtLevel<T>(dynamic_, interval_, exact_);
+    if (!slot) slot.emplace();
+    return *slot;
   }
   std::uint32_t computed_levels() const noexcept { return computed_; }
   std::uint32_t certain_levels() const noexcept { return certain_; }
@@ -122,9 +117,9 @@ class ZULExpPreparedSegment final : public ZULExpPreparedCurve {
   const ZULExpSegment2D* segment_;
   std::uint32_t computed_ = 0;
   std::uint32_t certain_ = 0;
-  ZULExpSegmentData<ZULExpDynamic> dynamic_;
-  ZULExpSegmentData<ZULExpDownwardInterval> interval_;
-  ZULExpSegmentData<ZULExpFloatRingExtensionTS> exact_;
+  mutable std::optional<ZULExpSegmentData<ZULExpDynamic>> dynamic_;
+  mutable std::optional<ZULExpSegmentData<ZULExpDownwardInterval>> interval_;
+  mutable std::optional<ZULExpSegmentData<ZULExpFloatRingExtensionTS>> exact_;
   ZULExpBoundingBox box_ = kZULExpWholePlane;
   bool box_done_ = false;
 };

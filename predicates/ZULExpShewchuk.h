@@ -239,7 +239,7 @@ class ZULEXP_API ZULExpShewchuk {
 #endif
     return x;
   }
-  static __m128d _AbsPd(__m128d x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
+  static __m128d _AbsPd(__m128d x) { return _mm_and_pd(x, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff))); }
 
   // The first stages, defined once below: the public predicates run them in
   // line, and the library's out-of-line _Orient2d etc. (compiled with the
@@ -314,18 +314,28 @@ inline double ZULExpShewchuk::_Orient3dFirstStage(const double *pa, const double
 
 inline double ZULExpShewchuk::_InCircleFirstStage(const double *pa, const double *pb, const double *pc,
                                                   const double *pd) {
-  const double adx = pa[0] - pd[0], bdx = pb[0] - pd[0], cdx = pc[0] - pd[0];
-  const double ady = pa[1] - pd[1], bdy = pb[1] - pd[1], cdy = pc[1] - pd[1];
-  const double bdxcdy = _Rounded(bdx * cdy), cdxbdy = _Rounded(cdx * bdy);
-  const double alift = _Rounded(adx * adx) + _Rounded(ady * ady);
-  const double cdxady = _Rounded(cdx * ady), adxcdy = _Rounded(adx * cdy);
-  const double blift = _Rounded(bdx * bdx) + _Rounded(bdy * bdy);
-  const double adxbdy = _Rounded(adx * bdy), bdxady = _Rounded(bdx * ady);
-  const double clift = _Rounded(cdx * cdx) + _Rounded(cdy * cdy);
-  const double det = _Rounded(alift * (bdxcdy - cdxbdy)) + _Rounded(blift * (cdxady - adxcdy)) +
+  // On pairs of doubles as orient3d's stage: the lanes compute
+  //   det = alift (bdx cdy - cdx bdy) + blift (cdx ady - adx cdy) + clift (adx bdy - bdx ady),
+  // with alift = adx adx + ady ady etc., and its permanent, operation for
+  // operation as the scalar stage.
+  const __m128d d = _mm_loadu_pd(pd);
+  const __m128d ad = _mm_sub_pd(_mm_loadu_pd(pa), d);  // (adx, ady)
+  const __m128d bd = _mm_sub_pd(_mm_loadu_pd(pb), d);  // (bdx, bdy)
+  const __m128d cd = _mm_sub_pd(_mm_loadu_pd(pc), d);  // (cdx, cdy)
+  const __m128d asq = _RoundedPd(_mm_mul_pd(ad, ad)), bsq = _RoundedPd(_mm_mul_pd(bd, bd));
+  const __m128d csq = _RoundedPd(_mm_mul_pd(cd, cd));
+  const __m128d lift01 = _mm_add_pd(_mm_unpacklo_pd(asq, bsq), _mm_unpackhi_pd(asq, bsq));  // (alift, blift)
+  const double clift = _mm_cvtsd_f64(csq) + _mm_cvtsd_f64(_mm_unpackhi_pd(csq, csq));
+  // (bdxcdy, cdxady), (cdxbdy, adxcdy) and (adxbdy, bdxady).
+  const __m128d lo = _RoundedPd(_mm_mul_pd(_mm_unpacklo_pd(bd, cd), _mm_unpackhi_pd(cd, ad)));
+  const __m128d hi = _RoundedPd(_mm_mul_pd(_mm_unpacklo_pd(cd, ad), _mm_unpackhi_pd(bd, cd)));
+  const __m128d ab = _RoundedPd(_mm_mul_pd(_mm_unpacklo_pd(ad, bd), _mm_unpackhi_pd(bd, ad)));
+  const __m128d t01 = _RoundedPd(_mm_mul_pd(lift01, _mm_sub_pd(lo, hi)));
+  const double adxbdy = _mm_cvtsd_f64(ab), bdxady = _mm_cvtsd_f64(_mm_unpackhi_pd(ab, ab));
+  const double det = (_mm_cvtsd_f64(t01) + _mm_cvtsd_f64(_mm_unpackhi_pd(t01, t01))) +
                      _Rounded(clift * (adxbdy - bdxady));
-  const double permanent = _Rounded((_Abs(bdxcdy) + _Abs(cdxbdy)) * alift) +
-                           _Rounded((_Abs(cdxady) + _Abs(adxcdy)) * blift) +
+  const __m128d p01 = _RoundedPd(_mm_mul_pd(_mm_add_pd(_AbsPd(lo), _AbsPd(hi)), lift01));
+  const double permanent = (_mm_cvtsd_f64(p01) + _mm_cvtsd_f64(_mm_unpackhi_pd(p01, p01))) +
                            _Rounded((_Abs(adxbdy) + _Abs(bdxady)) * clift);
   if (__builtin_expect(_Abs(det) > kIccErrBoundA * permanent, 1)) return det;
   return _InCircleTail(pa, pb, pc, pd, permanent);

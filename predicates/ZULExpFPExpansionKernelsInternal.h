@@ -76,11 +76,28 @@ inline int RenormCompact(double* x, int n) {
 // Renormalization pass 3, settling: sweep i re-adds x(i) into x(i+1) and
 // carries the exact error down to the last component; x(0..i) is final
 // after sweep i.
+//
+// A sweep that leaves every component bit for bit as it was ends the pass:
+// then each of its steps was Two-Sum of a pair (x(j+1), x(j)) of the array
+// giving back (x(j), x(j+1)) (the carry into step j is x(j) by induction),
+// and every later sweep runs a subset of the same steps on the same array,
+// so it would change nothing either.  The pass computes the same bits as
+// all n - 1 sweeps, in any rounding mode, at the cost of one integer
+// comparison per step.
 inline void RenormSettle(double* x, int n) {
   for (int i = 0; i + 1 < n; ++i) {
     double eps = x[i];
-    for (int j = i; j + 1 < n; ++j) TwoSum(x[j + 1], eps, x[j], eps);
+    unsigned long long changed = 0;
+    for (int j = i; j + 1 < n; ++j) {
+      const double a = x[j + 1], old = x[j];
+      double s;
+      TwoSum(a, eps, s, eps);
+      changed |= (__builtin_bit_cast(unsigned long long, s) ^ __builtin_bit_cast(unsigned long long, old)) |
+                 (__builtin_bit_cast(unsigned long long, eps) ^ __builtin_bit_cast(unsigned long long, a));
+      x[j] = s;
+    }
     x[n - 1] = eps;
+    if (changed == 0) return;
   }
 }
 

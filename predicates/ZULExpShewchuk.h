@@ -16,6 +16,7 @@
     __FLT_EVAL_METHOD__ == 0 && !defined(__FAST_MATH__) && !defined(__ASSOCIATIVE_MATH__) &&              \
     !defined(__NO_SIGNED_ZEROS__) && !__FINITE_MATH_ONLY__
 #define ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE 1
+#include <emmintrin.h>
 #else
 #define ZULEXP_SHEWCHUK_INLINE_FIRST_STAGE 0
 #endif
@@ -231,6 +232,14 @@ class ZULEXP_API ZULExpShewchuk {
     return x;
   }
   static double _Abs(double x) { return __builtin_fabs(x); }
+  // The same for both lanes of a pair.
+  static __m128d _RoundedPd(__m128d x) {
+#ifdef __FP_FAST_FMA
+    asm("" : "+x"(x));
+#endif
+    return x;
+  }
+  static __m128d _AbsPd(__m128d x) { return _mm_and_pd(x, _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffff))); }
 
   // The first stages, defined once below: the public predicates run them in
   // line, and the library's out-of-line _Orient2d etc. (compiled with the
@@ -278,16 +287,26 @@ inline double ZULExpShewchuk::_Orient2dFirstStage(const double *pa, const double
 
 inline double ZULExpShewchuk::_Orient3dFirstStage(const double *pa, const double *pb, const double *pc,
                                                   const double *pd, const double *pe, const double *pf) {
-  const double adx = pa[0] - pd[0], ady = pa[1] - pd[1], adz = pa[2] - pd[2];
-  const double bdx = pb[0] - pe[0], bdy = pb[1] - pe[1], bdz = pb[2] - pe[2];
-  const double cdx = pc[0] - pf[0], cdy = pc[1] - pf[1], cdz = pc[2] - pf[2];
-  const double bdxcdy = _Rounded(bdx * cdy), cdxbdy = _Rounded(cdx * bdy);
-  const double cdxady = _Rounded(cdx * ady), adxcdy = _Rounded(adx * cdy);
-  const double adxbdy = _Rounded(adx * bdy), bdxady = _Rounded(bdx * ady);
-  const double det = _Rounded(adz * (bdxcdy - cdxbdy)) + _Rounded(bdz * (cdxady - adxcdy)) +
+  // The published stage on pairs of doubles: each lane of a packed operation
+  // is the same IEEE operation on the same operands as the scalar stage
+  //   det = adz (bdx cdy - cdx bdy) + bdz (cdx ady - adx cdy) + cdz (adx bdy - bdx ady)
+  // and its permanent, so the values are bit for bit the scalar ones; the
+  // pairs only halve the number of instructions.
+  const __m128d ad = _mm_sub_pd(_mm_loadu_pd(pa), _mm_loadu_pd(pd));  // (adx, ady)
+  const __m128d bd = _mm_sub_pd(_mm_loadu_pd(pb), _mm_loadu_pd(pe));  // (bdx, bdy)
+  const __m128d cd = _mm_sub_pd(_mm_loadu_pd(pc), _mm_loadu_pd(pf));  // (cdx, cdy)
+  const double adz = pa[2] - pd[2], bdz = pb[2] - pe[2], cdz = pc[2] - pf[2];
+  // (bdxcdy, cdxady), (cdxbdy, adxcdy) and (adxbdy, bdxady).
+  const __m128d lo = _RoundedPd(_mm_mul_pd(_mm_unpacklo_pd(bd, cd), _mm_unpackhi_pd(cd, ad)));
+  const __m128d hi = _RoundedPd(_mm_mul_pd(_mm_unpacklo_pd(cd, ad), _mm_unpackhi_pd(bd, cd)));
+  const __m128d ab = _RoundedPd(_mm_mul_pd(_mm_unpacklo_pd(ad, bd), _mm_unpackhi_pd(bd, ad)));
+  const __m128d z01 = _mm_set_pd(bdz, adz);
+  const __m128d t01 = _RoundedPd(_mm_mul_pd(z01, _mm_sub_pd(lo, hi)));
+  const double adxbdy = _mm_cvtsd_f64(ab), bdxady = _mm_cvtsd_f64(_mm_unpackhi_pd(ab, ab));
+  const double det = (_mm_cvtsd_f64(t01) + _mm_cvtsd_f64(_mm_unpackhi_pd(t01, t01))) +
                      _Rounded(cdz * (adxbdy - bdxady));
-  const double permanent = _Rounded((_Abs(bdxcdy) + _Abs(cdxbdy)) * _Abs(adz)) +
-                           _Rounded((_Abs(cdxady) + _Abs(adxcdy)) * _Abs(bdz)) +
+  const __m128d p01 = _RoundedPd(_mm_mul_pd(_mm_add_pd(_AbsPd(lo), _AbsPd(hi)), _AbsPd(z01)));
+  const double permanent = (_mm_cvtsd_f64(p01) + _mm_cvtsd_f64(_mm_unpackhi_pd(p01, p01))) +
                            _Rounded((_Abs(adxbdy) + _Abs(bdxady)) * _Abs(cdz));
   if (__builtin_expect(_Abs(det) > kO3dErrBoundA * permanent, 1)) return det;
   return _Orient3dTail(pa, pb, pc, pd, pe, pf, permanent);
@@ -295,18 +314,28 @@ inline double ZULExpShewchuk::_Orient3dFirstStage(const double *pa, const double
 
 inline double ZULExpShewchuk::_InCircleFirstStage(const double *pa, const double *pb, const double *pc,
                                                   const double *pd) {
-  const double adx = pa[0] - pd[0], bdx = pb[0] - pd[0], cdx = pc[0] - pd[0];
-  const double ady = pa[1] - pd[1], bdy = pb[1] - pd[1], cdy = pc[1] - pd[1];
-  const double bdxcdy = _Rounded(bdx * cdy), cdxbdy = _Rounded(cdx * bdy);
-  const double alift = _Rounded(adx * adx) + _Rounded(ady * ady);
-  const double cdxady = _Rounded(cdx * ady), adxcdy = _Rounded(adx * cdy);
-  const double blift = _Rounded(bdx * bdx) + _Rounded(bdy * bdy);
-  const double adxbdy = _Rounded(adx * bdy), bdxady = _Rounded(bdx * ady);
-  const double clift = _Rounded(cdx * cdx) + _Rounded(cdy * cdy);
-  const double det = _Rounded(alift * (bdxcdy - cdxbdy)) + _Rounded(blift * (cdxady - adxcdy)) +
+  // On pairs of doubles as orient3d's stage: the lanes compute
+  //   det = alift (bdx cdy - cdx bdy) + blift (cdx ady - adx cdy) + clift (adx bdy - bdx ady),
+  // with alift = adx adx + ady ady etc., and its permanent, operation for
+  // operation as the scalar stage.
+  const __m128d d = _mm_loadu_pd(pd);
+  const __m128d ad = _mm_sub_pd(_mm_loadu_pd(pa), d);  // (adx, ady)
+  const __m128d bd = _mm_sub_pd(_mm_loadu_pd(pb), d);  // (bdx, bdy)
+  const __m128d cd = _mm_sub_pd(_mm_loadu_pd(pc), d);  // (cdx, cdy)
+  const __m128d asq = _RoundedPd(_mm_mul_pd(ad, ad)), bsq = _RoundedPd(_mm_mul_pd(bd, bd));
+  const __m128d csq = _RoundedPd(_mm_mul_pd(cd, cd));
+  const __m128d lift01 = _mm_add_pd(_mm_unpacklo_pd(asq, bsq), _mm_unpackhi_pd(asq, bsq));  // (alift, blift)
+  const double clift = _mm_cvtsd_f64(csq) + _mm_cvtsd_f64(_mm_unpackhi_pd(csq, csq));
+  // (bdxcdy, cdxady), (cdxbdy, adxcdy) and (adxbdy, bdxady).
+  const __m128d lo = _RoundedPd(_mm_mul_pd(_mm_unpacklo_pd(bd, cd), _mm_unpackhi_pd(cd, ad)));
+  const __m128d hi = _RoundedPd(_mm_mul_pd(_mm_unpacklo_pd(cd, ad), _mm_unpackhi_pd(bd, cd)));
+  const __m128d ab = _RoundedPd(_mm_mul_pd(_mm_unpacklo_pd(ad, bd), _mm_unpackhi_pd(bd, ad)));
+  const __m128d t01 = _RoundedPd(_mm_mul_pd(lift01, _mm_sub_pd(lo, hi)));
+  const double adxbdy = _mm_cvtsd_f64(ab), bdxady = _mm_cvtsd_f64(_mm_unpackhi_pd(ab, ab));
+  const double det = (_mm_cvtsd_f64(t01) + _mm_cvtsd_f64(_mm_unpackhi_pd(t01, t01))) +
                      _Rounded(clift * (adxbdy - bdxady));
-  const double permanent = _Rounded((_Abs(bdxcdy) + _Abs(cdxbdy)) * alift) +
-                           _Rounded((_Abs(cdxady) + _Abs(adxcdy)) * blift) +
+  const __m128d p01 = _RoundedPd(_mm_mul_pd(_mm_add_pd(_AbsPd(lo), _AbsPd(hi)), lift01));
+  const double permanent = (_mm_cvtsd_f64(p01) + _mm_cvtsd_f64(_mm_unpackhi_pd(p01, p01))) +
                            _Rounded((_Abs(adxbdy) + _Abs(bdxady)) * clift);
   if (__builtin_expect(_Abs(det) > kIccErrBoundA * permanent, 1)) return det;
   return _InCircleTail(pa, pb, pc, pd, permanent);

@@ -195,16 +195,16 @@ inline void EnterDownward() noexcept {
 #endif
 
 // The interval stage's rounding: toward minus infinity from construction,
-// the caller's modes again after Leave (or destruction, on every path out,
-// exceptions included).  The effect is that of a ZULExpRounding guard
-// around a stage whose first interval operator switches the mode.  The
-// decision is MXCSR's: when its field already says downward nothing is
-// written (whatever the x87 field says: no x87 arithmetic runs), otherwise
-// both fields are switched to downward, each field's own mode saved, and
-// Leave gives each field back its own mode.  The MXCSR value just read by
-// the status test is reused, for the decision and for the MXCSR writes,
-// instead of being read again: between that read and the write no
-// floating-point instruction runs, so its flags are the current ones.
+// the caller's mode again after Leave (or destruction, on every path out,
+// exceptions included).  Only MXCSR's field is switched: the stage runs the
+// library's code alone, which is SSE arithmetic only (no x87 instruction
+// that rounds: a test checks the library's disassembly), so the x87 field
+// cannot matter inside it and is never touched, and each field ends as the
+// caller left it.  Writing the x87 control word as well (fldcw) would cost
+// more than the rest of the switch.  The MXCSR value just read by the
+// status test is reused, for the decision and for the MXCSR writes, instead
+// of being read again: between that read and the write no floating-point
+// instruction runs, so its flags are the current ones.
 class IntervalStageRounding {
  public:
   // status: ReadStageStatus(), read just now.
@@ -219,19 +219,17 @@ class IntervalStageRounding {
   IntervalStageRounding& operator=(const IntervalStageRounding&) = delete;
 
  private:
-  int saved_;      // the mode to give back (MXCSR's with the inline sequences)
-  int saved_x87_;  // the x87 field's mode to give back (inline sequences)
+  int saved_;  // the mode to give back (MXCSR's with the inline sequences)
   bool switched_ = false;
   bool left_ = false;
 };
 
 #if ZULEXP_INLINE_FENV
 inline IntervalStageRounding::IntervalStageRounding(unsigned int status) noexcept
-    : saved_(SseRoundIn(status)), saved_x87_(0) {
+    : saved_(SseRoundIn(status)) {
   if (saved_ != FE_DOWNWARD) {
-    const unsigned short cw = ReadX87Control();
-    saved_x87_ = X87RoundIn(cw);
-    WriteRoundingModes(FE_DOWNWARD, cw, FE_DOWNWARD, status);
+    CountModeSwitch();
+    WriteMxcsr(WithSseRound(status, FE_DOWNWARD));
     switched_ = true;
   }
 }
@@ -239,11 +237,11 @@ inline IntervalStageRounding::IntervalStageRounding(unsigned int status) noexcep
 inline void IntervalStageRounding::Leave(unsigned int status) noexcept {
   left_ = true;
   if (!switched_) return;
-  WriteRoundingModes(saved_x87_, ReadX87Control(), saved_, status);
+  CountModeSwitch();
+  WriteMxcsr(WithSseRound(status, saved_));
 }
 #else
-inline IntervalStageRounding::IntervalStageRounding(unsigned int) noexcept
-    : saved_(std::fegetround()), saved_x87_(saved_) {
+inline IntervalStageRounding::IntervalStageRounding(unsigned int) noexcept : saved_(std::fegetround()) {
   if (saved_ != FE_DOWNWARD) {
     SetRound(FE_DOWNWARD);
     switched_ = true;

@@ -116,8 +116,10 @@ TEST(LazyEvaluation, StagesRunInOrderAndOnlyAsFarAsNeeded) {
         EXPECT_EQ(c.mode_in_filter, mode) << "filter runs in the caller's mode";
       }
       if (c.mode_in_interval != -1) {
-        EXPECT_EQ(c.mode_in_interval, FE_DOWNWARD);
+        // The stage's arithmetic (SSE) rounds downward; the x87 field, which
+        // no library code uses, keeps the caller's mode throughout.
         EXPECT_EQ(c.sse_mode_in_interval, FE_DOWNWARD);
+        EXPECT_EQ(c.mode_in_interval, mode) << "x87 field untouched";
       }
       if (c.mode_in_exact != -1) {
         EXPECT_EQ(c.mode_in_exact, mode) << "exact stage runs in the caller's mode";
@@ -277,13 +279,15 @@ TEST(ControlledLazyEvaluation, SwitchesCountersHooksAndRollback) {
             EXPECT_EQ(step.run_mode[i], mode) << what << " caller's mode";
           }
         }
+        // Inside the interval stage the arithmetic (SSE) rounds downward;
+        // the x87 field, which no library code uses, keeps the caller's mode.
         if (interval_entered) {
-          EXPECT_EQ(step.prepare_mode[1], FE_DOWNWARD) << what << " preparation inside the stage's rounding";
-          EXPECT_EQ(step.prepare_sse_mode[1], FE_DOWNWARD) << what;
+          EXPECT_EQ(step.prepare_sse_mode[1], FE_DOWNWARD) << what << " preparation inside the stage's rounding";
+          EXPECT_EQ(step.prepare_mode[1], mode) << what << " x87 field untouched";
         }
         if (step.run_mode[1] != -1) {
-          EXPECT_EQ(step.run_mode[1], FE_DOWNWARD) << what;
           EXPECT_EQ(step.run_sse_mode[1], FE_DOWNWARD) << what;
+          EXPECT_EQ(step.run_mode[1], mode) << what << " x87 field untouched";
         }
       }
     }
@@ -312,7 +316,7 @@ TEST(ControlledLazyEvaluation, ExceptionInsideTheIntervalStageRestoresTheMode) {
     ScriptedStep step(s);
     ZULExpLazinessControl control;
     EXPECT_THROW(ZULExpControlledLazyEvaluation(step, control, control.comparisons), std::runtime_error);
-    EXPECT_EQ(step.run_mode[1], FE_DOWNWARD);
+    EXPECT_EQ(step.run_sse_mode[1], FE_DOWNWARD);
     EXPECT_EQ(std::fegetround(), mode) << zulexp_test::RoundingModeName(mode);
     EXPECT_EQ(SseRound(), mode) << zulexp_test::RoundingModeName(mode);
     for (std::uint32_t c : control.comparisons) EXPECT_EQ(c, 0u);

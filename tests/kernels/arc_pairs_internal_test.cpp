@@ -17,7 +17,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cfenv>
 #include <cstdio>
+#include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -754,6 +757,94 @@ TEST(ArcPairs, ArcsOfOneCircle) {
     }
   }
   EXPECT_GT(built, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Curves with NaN or infinite coordinates are outside the contract: the
+// entry returns, throws nothing, and gives the caller's rounding mode back.
+TEST(ArcPairs, NonFiniteInputReturnsAndRestoresTheRoundingMode) {
+  const double bad[] = {std::numeric_limits<double>::quiet_NaN(), INFINITY, -INFINITY};
+  const Curve arc{true, {5, 0, 0, 5, -5, 0}, true};
+  const Curve other_arc{true, {3, 0, 8, 5, 13, 0}, true};
+  const Curve seg{false, {-6, 3, 6, 3, 0, 0}, true};
+  const Curve* pairs[][2] = {{&arc, &seg}, {&seg, &arc}, {&arc, &other_arc}};
+  for (int mode : zulexp_test::kRoundingModes) {
+    for (double x : bad) {
+      for (const auto& pair : pairs) {
+        for (int which = 0; which < 2; ++which) {
+          for (int i = 0; i < pair[which]->Count(); ++i) {
+            Curve c[2] = {*pair[0], *pair[1]};
+            c[which].v[i] = x;
+            for (const Switches& w : {Switches{}, Switches{false, false, true, false, true}}) {
+              zulexp_test::ScopedRoundingMode m(mode);
+              try {
+                (void)RunPair(c[0], c[1], w);
+              } catch (const std::bad_alloc&) {
+              } catch (...) {
+                ADD_FAILURE() << "exception for curve " << which << " coordinate " << i << " = " << x;
+              }
+              EXPECT_EQ(std::fegetround(), mode);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// In every caller rounding mode the answers and the tolerance hold, and the
+// mode comes back.
+TEST(ArcPairs, CallerRoundingModes) {
+  zulexp_test::Rng rng(78);
+  for (int mode : zulexp_test::kRoundingModes) {
+    for (int n = 0; n < 60; ++n) {
+      Curve a{true, {}, true};
+      Curve b{n % 2 == 0, {}, true};
+      for (double& x : a.v) x = rng.Uniform(-10, 10);
+      for (double& x : b.v) x = rng.Uniform(-10, 10);
+      const double origin[2] = {a.v[0], a.v[1]};
+      Outcome o;
+      {
+        zulexp_test::ScopedRoundingMode m(mode);
+        o = RunPair(a, b, {});
+        EXPECT_EQ(std::fegetround(), mode);
+      }
+      ExpectMatches(o, Expect(a, b, false), origin, zulexp_test::RoundingModeName(mode));
+    }
+  }
+}
+
+// A horizontal chord: both abscissas are roots of one equation, each the
+// other's twin, so that their order needs no arithmetic; the ordinate is
+// one rational number.
+TEST(ArcPairs, HorizontalChordRootsAreTwins) {
+  const ZULExpArc2D arc(5, 0, 0, 5, -5, 0, true);
+  const ZULExpSegment2D seg(-6, 3, 6, 3);
+  ZULExpPreparedArc c1(arc, 0);
+  ZULExpPreparedSegment c2(seg, 1);
+  const double origin[2] = {5, 0};
+  ZULExpPairState state(c1, c2, origin);
+  ZULExpLazinessControl control;
+  const ZULExpIntersectOptions options;
+  const ZULExpEvaluationContext context(options, control);
+  ASSERT_EQ(ZULExpIntersectPair(c1, c2, context, state), 2);
+  const auto& p1 = state.record1.Point<ZULExpDynamic>();
+  const auto& p2 = state.record2.Point<ZULExpDynamic>();
+  ASSERT_EQ(p1.x.kind, ZULExpNUMBERQUADRATIC);
+  ASSERT_EQ(p2.x.kind, ZULExpNUMBERQUADRATIC);
+  EXPECT_EQ(p1.x.quadratic.twin, &p2.x.quadratic);
+  EXPECT_EQ(p2.x.quadratic.twin, &p1.x.quadratic);
+  EXPECT_TRUE(p1.x.quadratic.is_minus_root);
+  EXPECT_FALSE(p2.x.quadratic.is_minus_root);
+  EXPECT_EQ(p1.y.kind, ZULExpNUMBERRATIONAL);
+  // Translated by the origin (5, 0): within 4 ulps of 5.
+  EXPECT_NEAR(state.record1.x, -4.0, 4 * 0x1p-50);
+  EXPECT_NEAR(state.record2.x, 4.0, 4 * 0x1p-50);
+  EXPECT_NEAR(state.record1.y, 3.0, 4 * 0x1p-50);
+  EXPECT_NEAR(state.record2.y, 3.0, 4 * 0x1p-50);
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ RadicalLine<N> MakeRadicalLine(const ZULExpArcData<N>& d1, const ZULExpArcData<N
 
 // An end of a common stretch: a defining point, copied.
 template <class T>
-void RecordOverlapEnd(ZULExpIntersectionRecord& record, const ZULExpPoint2D& extremity, std::int32_t position1,
-                      std::int32_t position2, const double* origin) {
+void RecordOverlapEnd(ZULExpIntersectionRecord& record, const ZULExpPoint2D& extremity,
+                      std::int32_t position1, std::int32_t position2, const double* origin) {
   record.x = extremity.x;
   record.y = extremity.y;
   record.position1 = position1;

@@ -52,7 +52,9 @@ struct Line {
   const N& c;
 };
 
-inline bool SameDoubles(const ZULExpPoint2D& p, const ZULExpPoint2D& q) noexcept { return p.x == q.x && p.y == q.y; }
+inline bool SameDoubles(const ZULExpPoint2D& p, const ZULExpPoint2D& q) noexcept {
+  return p.x == q.x && p.y == q.y;
+}
 
 inline int CachedSign(std::int32_t& slot, const auto& x) {
   if (slot == -2) slot = zulexp_detail::Sgn(x);
@@ -216,7 +218,8 @@ int Tangency(C& c, const Setup<ZULExpStageNumber<T>>& s, ZULExpStageNumber<T> bu
 // holds the root of smaller abscissa, or of smaller ordinate on a vertical
 // line, at every level.
 template <class T, class C>
-int SolveLineCircle(C& c, const ZULExpArcData<ZULExpStageNumber<T>>& circle, const Line<ZULExpStageNumber<T>>& line) {
+int SolveLineCircle(C& c, const ZULExpArcData<ZULExpStageNumber<T>>& circle,
+                    const Line<ZULExpStageNumber<T>>& line) {
   using N = ZULExpStageNumber<T>;
   std::int32_t* decisions = c.state.decisions;
   ZULExpIntersectionRecord& r1 = c.record1;
@@ -232,7 +235,9 @@ int SolveLineCircle(C& c, const ZULExpArcData<ZULExpStageNumber<T>>& circle, con
   if (pb != 2) {
     N bu = AbscissaB(s, line, circle);
     N cu = Constant(s, line.b, s.b2, circle.Y);
-    const int du = CachedSign(decisions[kDiscriminantU], Discriminant(s.A, bu, cu));
+    if (decisions[kDiscriminantU] == -2)
+      decisions[kDiscriminantU] = zulexp_detail::Sgn(Discriminant(s.A, bu, cu));
+    const int du = decisions[kDiscriminantU];
     if (du == -2) return -2;
     if (du < 0) return none();
     if (du == 0) return Tangency<T>(c, s, std::move(bu), OrdinateB(s, line, circle));
@@ -251,7 +256,9 @@ int SolveLineCircle(C& c, const ZULExpArcData<ZULExpStageNumber<T>>& circle, con
     }
     N bv = OrdinateB(s, line, circle);
     N cv = Constant(s, line.a, s.a2, circle.X);
-    const int dv = CachedSign(decisions[kDiscriminantV], Discriminant(s.A, bv, cv));
+    if (decisions[kDiscriminantV] == -2)
+      decisions[kDiscriminantV] = zulexp_detail::Sgn(Discriminant(s.A, bv, cv));
+    const int dv = decisions[kDiscriminantV];
     if (dv == -2) return -2;
     if (dv < 0) return none();
     if (dv == 0) return Tangency<T>(c, s, std::move(bu), std::move(bv));
@@ -271,7 +278,9 @@ int SolveLineCircle(C& c, const ZULExpArcData<ZULExpStageNumber<T>>& circle, con
   // Vertical line: one rational abscissa.
   N bv = OrdinateB(s, line, circle);
   N cv = Constant(s, line.a, s.a2, circle.X);
-  const int dv = CachedSign(decisions[kDiscriminantV], Discriminant(s.A, bv, cv));
+  if (decisions[kDiscriminantV] == -2)
+    decisions[kDiscriminantV] = zulexp_detail::Sgn(Discriminant(s.A, bv, cv));
+  const int dv = decisions[kDiscriminantV];
   if (dv == -2) return -2;
   if (dv < 0) return none();
   N bu = AbscissaB(s, line, circle);
@@ -303,7 +312,8 @@ int PlaceBoth(C& c) {
 // from the sums of the roots, ((2 B - A us)/A, (2 B' - A vs)/A), or a
 // tangent contact at the shared point.
 template <class T, class C>
-int SharedPoint(C& c, const ZULExpArcData<ZULExpStageNumber<T>>& circle, const Line<ZULExpStageNumber<T>>& line) {
+int SharedPoint(C& c, const ZULExpArcData<ZULExpStageNumber<T>>& circle,
+                const Line<ZULExpStageNumber<T>>& line) {
   using N = ZULExpStageNumber<T>;
   std::int32_t* decisions = c.state.decisions;
   ZULExpIntersectionRecord& r1 = c.record1;

@@ -4,7 +4,6 @@
 // Positions are written for the pair's own order (position 1 on its first
 // curve); the points themselves do not depend on the order.
 #include <cstdint>
-#include <type_traits>
 
 #include "kernels/ZULExpLineCircleInternal.h"
 
@@ -13,17 +12,17 @@ namespace {
 using ArcSegment = ZULExpIntersectionComputation<ZULExpPreparedArc, ZULExpPreparedSegment>;
 using SegmentArc = ZULExpIntersectionComputation<ZULExpPreparedSegment, ZULExpPreparedArc>;
 
+const ZULExpPreparedArc& ArcOf(const ArcSegment& c) { return c.first; }
+const ZULExpPreparedArc& ArcOf(const SegmentArc& c) { return c.second; }
+const ZULExpPreparedSegment& SegmentOf(const ArcSegment& c) { return c.second; }
+const ZULExpPreparedSegment& SegmentOf(const SegmentArc& c) { return c.first; }
+
 template <class T, class C>
 int Kernel(C& c) {
   namespace lc = zulexp_line_circle;
   using N = ZULExpStageNumber<T>;
-  constexpr bool kArcFirst = std::is_same_v<C, ArcSegment>;
-  const ZULExpPreparedArc& arc = [&]() -> const ZULExpPreparedArc& {
-    if constexpr (kArcFirst) return c.first; else return c.second;
-  }();
-  const ZULExpPreparedSegment& segment = [&]() -> const ZULExpPreparedSegment& {
-    if constexpr (kArcFirst) return c.second; else return c.first;
-  }();
+  const ZULExpPreparedArc& arc = ArcOf(c);
+  const ZULExpPreparedSegment& segment = SegmentOf(c);
   std::int32_t* decisions = c.state.decisions;
   lc::MarkAttempted<T>(c);
   lc::BoxTest<T>(c);

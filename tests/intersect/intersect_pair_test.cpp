@@ -21,7 +21,7 @@ struct Call {
 };
 
 Call Intersect(const ZULExpObject2D& a, const ZULExpObject2D& b, ZULExpIntersectOptions options = {},
-         const ZULExpIntersectionPoint& start1 = {}, const ZULExpIntersectionPoint& start2 = {}) {
+               const ZULExpIntersectionPoint& start1 = {}, const ZULExpIntersectionPoint& start2 = {}) {
   Call c;
   c.p1 = start1;
   c.p2 = start2;
@@ -31,8 +31,8 @@ Call Intersect(const ZULExpObject2D& a, const ZULExpObject2D& b, ZULExpIntersect
 
 bool IsEmpty(const ZULExpIntersectionPoint& p) {
   const ZULExpIntersectionPoint e;
-  return !p.defined && p.x == e.x && p.y == e.y && p.position1 == -2 && p.position2 == -2 && p.object1 == nullptr &&
-         p.index1 == 666u;
+  return !p.defined && p.x == e.x && p.y == e.y && p.position1 == -2 && p.position2 == -2 &&
+         p.object1 == nullptr && p.index1 == 666u;
 }
 
 ZULExpIntersectionPoint Marked() {
@@ -57,8 +57,10 @@ TEST(IntersectPair, EachTypePairThroughTheOneEntry) {
     int status;
     double x, y;
   };
-  const Case cases[] = {
-      {&right, &lens, 2, 4, -3}, {&kUpper, &chord, 2, -4, 3}, {&chord, &kUpper, 2, -4, 3}, {&chord, &other, 1, 0, 3}};
+  const Case cases[] = {{&right, &lens, 2, 4, -3},
+                        {&kUpper, &chord, 2, -4, 3},
+                        {&chord, &kUpper, 2, -4, 3},
+                        {&chord, &other, 1, 0, 3}};
   for (const Case& c : cases) {
     const Call r = Intersect(*c.a, *c.b);
     ASSERT_EQ(r.status, c.status);
@@ -127,8 +129,11 @@ TEST(IntersectPair, SortPointsOrdersAlongTheFirstCurve) {
     const ZULExpObject2D* b;
     double first_x;
   };
-  const Case cases[] = {{&kUpper, &rightwards, 4},  {&kUpper, &leftwards, 4},  {&rightwards, &kUpper, -4},
-                        {&leftwards, &kUpper, 4},   {&rightwards, &kUpper, -4}};
+  const Case cases[] = {{&kUpper, &rightwards, 4},
+                        {&kUpper, &leftwards, 4},
+                        {&rightwards, &kUpper, -4},
+                        {&leftwards, &kUpper, 4},
+                        {&rightwards, &kUpper, -4}};
   for (const Case& c : cases) {
     const Call r = Intersect(*c.a, *c.b, sort);
     ASSERT_EQ(r.status, 2);

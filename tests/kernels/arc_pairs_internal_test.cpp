@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cmath>
 #include <cstdint>
-#include <cfenv>
 #include <cstdio>
 #include <limits>
 #include <new>
@@ -44,7 +44,8 @@ struct Curve {
 
 struct Built {
   explicit Built(const Curve& c)
-      : arc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.mid), segment(c.v[0], c.v[1], c.v[2], c.v[3]),
+      : arc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.mid),
+        segment(c.v[0], c.v[1], c.v[2], c.v[3]),
         is_arc(c.arc) {}
   const ZULExpObject2D& object() const {
     if (is_arc) return arc;
@@ -162,7 +163,8 @@ Reference Expect(const Curve& k1, const Curve& k2, bool strict) {
                                     circle.a.cy, circle.a.r2);
   } else if (!(c1.a.cx == c2.a.cx && c1.a.cy == c2.a.cy)) {
     const mpq_class nx = 2 * (c2.a.cx - c1.a.cx), ny = 2 * (c2.a.cy - c1.a.cy);
-    const mpq_class k = (c2.a.cx * c2.a.cx + c2.a.cy * c2.a.cy - c2.a.r2) - (c1.a.cx * c1.a.cx + c1.a.cy * c1.a.cy - c1.a.r2);
+    const mpq_class k =
+        (c2.a.cx * c2.a.cx + c2.a.cy * c2.a.cy - c2.a.r2) - (c1.a.cx * c1.a.cx + c1.a.cy * c1.a.cy - c1.a.r2);
     const mpq_class f = k / (nx * nx + ny * ny);
     m = zulexp_test::MeetLineCircle(nx * f, ny * f, -ny, nx, c1.a.cx, c1.a.cy, c1.a.r2);
   }
@@ -271,7 +273,8 @@ std::uint32_t RowSum(const std::uint32_t* row) { return row[0] + row[1] + row[2]
 
 bool IsEmpty(const ZULExpIntersectionPoint& p) {
   const ZULExpIntersectionPoint e;
-  return !p.defined && p.x == e.x && p.y == e.y && p.position1 == -2 && p.position2 == -2 && p.object1 == nullptr;
+  return !p.defined && p.x == e.x && p.y == e.y && p.position1 == -2 && p.position2 == -2 &&
+         p.object1 == nullptr;
 }
 
 void ExpectMatches(const Outcome& o, const Reference& ref, const double* origin, const std::string& what) {
@@ -384,7 +387,8 @@ void CheckAgainst(const Curve& k1, const Curve& k2, const Reference& ref, const 
   none.dynamic = none.interval = none.exact = false;
   const Outcome no = RunPair(k1, k2, none);
   EXPECT_EQ(no.status, -2) << what;
-  EXPECT_EQ(RowSum(no.control.intersections) + RowSum(no.control.crossings) + RowSum(no.control.comparisons), 0u);
+  EXPECT_EQ(RowSum(no.control.intersections) + RowSum(no.control.crossings) + RowSum(no.control.comparisons),
+            0u);
   for (const ZULExpIntersectionPoint& p : no.p) EXPECT_TRUE(IsEmpty(p) || p.shared_defining_point) << what;
 
   Switches strict;
@@ -463,7 +467,11 @@ const Config kConfigs[] = {
     {"T-junction from outside", U_ARC, SEG(-4, 3, -8, 6)},
     {"T-junction onto the third point", U_ARC, SEG(0, 0, 0, 5)},
     {"long arc, is_mid_point false", A, {5, 0, 0, 5, -5, 0}, false, SEG(-6, -3, 6, -3)},
-    {"long arc, is_mid_point false, through the third point", A, {3, 4, 0, 5, -3, 4}, false, SEG(-1, 7, 1, 3)},
+    {"long arc, is_mid_point false, through the third point",
+     A,
+     {3, 4, 0, 5, -3, 4},
+     false,
+     SEG(-1, 7, 1, 3)},
     {"arc of radius 25", A, {25, 0, 7, 24, -24, 7}, true, SEG(-30, 15, 30, 20)},
     {"arc of radius 25, tangent at (7, 24)", A, {25, 0, 20, 15, -24, 7}, true, SEG(-17, 48, 31, 0)},
     {"arc of radius 25 about (50, -75)", A, {75, -75, 57, -51, 26, -68}, true, SEG(30, -80, 80, -60)},
@@ -539,8 +547,9 @@ TEST(ArcPairs, LatticeConfigurationsScaledMovedAndPerturbed) {
             Curve d1 = c1, d2 = c2;
             Curve& d = which == 0 ? d1 : d2;
             d.v[i] = zulexp_test::Ulps(c.v[i], u);
-            Check(d1, d2, base + " / curve " + std::to_string(which + 1) + " coordinate " + std::to_string(i) +
-                              " moved " + std::to_string(u) + " ulps");
+            Check(d1, d2,
+                  base + " / curve " + std::to_string(which + 1) + " coordinate " + std::to_string(i) +
+                      " moved " + std::to_string(u) + " ulps");
             if (HasFailure()) return;
           }
         }
@@ -568,7 +577,8 @@ TEST(ArcPairs, RandomAndNearTangentPairs) {
     const double px = 5 * std::cos(th), py = 5 * std::sin(th);
     const double tx = -std::sin(th), ty = std::cos(th);
     Curve arc{true, {5, 0, 0, 5, -5, 0}, true};
-    Curve seg{false, {px - 3 * tx, py - 3 * ty, px + 3 * tx, zulexp_test::Ulps(py + 3 * ty, rng.Int(-3, 3)), 0, 0}};
+    Curve seg{false,
+              {px - 3 * tx, py - 3 * ty, px + 3 * tx, zulexp_test::Ulps(py + 3 * ty, rng.Int(-3, 3)), 0, 0}};
     Check(arc, seg, "near tangent " + std::to_string(n));
     if (HasFailure()) return;
   }
@@ -595,7 +605,15 @@ struct CoCircularCase {
 
 // The circle 5 about the origin; U = (5, 0) -> (0, 5) -> (-5, 0).
 const CoCircularCase kCoCircular[] = {
-    {"identical", {5, 0, 0, 5, -5, 0}, true, {5, 0, 0, 5, -5, 0}, true, 1, {0, -1}, {{-5, 0, 2, 2, false, true}}, -1},
+    {"identical",
+     {5, 0, 0, 5, -5, 0},
+     true,
+     {5, 0, 0, 5, -5, 0},
+     true,
+     1,
+     {0, -1},
+     {{-5, 0, 2, 2, false, true}},
+     -1},
     {"reversed",
      {5, 0, 0, 5, -5, 0},
      true,

@@ -27,3 +27,4 @@
 #include "numbers/ZULExpFloatFieldExtensionTS.h"
 #include "kernels/ZULExpIntersectOptions.h"
 #include "kernels/ZULExpIntersectionPoint.h"
+#include "intersect/ZULExpIntersect.h"

@@ -12,8 +12,8 @@
 // Names are segment_pair/<implementation>/<input>; the ratios divide by
 // segment_pair/naive/<input> of the same run.
 //
-// The program links the library's static twin: the pair entries are
-// internal until the two-curve entry point is exported.
+// The program links the library's static twin to measure the internal pair
+// entry itself (bench_curve_pair measures the exported entry point).
 #include <cmath>
 #include <random>
 #include <vector>

@@ -417,6 +417,19 @@ bool ZULExpArcHasFiniteDefiningPoints(const ZULExpArc2D& arc) {
          std::isfinite(arc.mid_y()) && std::isfinite(arc.extr2_x()) && std::isfinite(arc.extr2_y());
 }
 
+template <class T>
+int ZULExpArcBoxStage(ZULExpArcLevels& levels) {
+  if (!ZULExpArcHasFiniteDefiningPoints(levels.arc())) {
+    levels.box_state().box = {-INFINITY, INFINITY, -INFINITY, INFINITY};
+    levels.box_state().done = true;
+    return 0;
+  }
+  return BoxStage<T>(levels) == -2 ? -2 : 0;
+}
+template int ZULExpArcBoxStage<ZULExpDynamic>(ZULExpArcLevels&);
+template int ZULExpArcBoxStage<ZULExpInterval>(ZULExpArcLevels&);
+template int ZULExpArcBoxStage<ZULExpFloatRingExtensionTS>(ZULExpArcLevels&);
+
 int ZULExpArcBoxCascade(ZULExpArcLevels& levels, const double* origin, const ZULExpLazinessControl& control) {
   if (!ZULExpArcHasFiniteDefiningPoints(levels.arc())) {
     levels.box_state().box = {-INFINITY, INFINITY, -INFINITY, INFINITY};

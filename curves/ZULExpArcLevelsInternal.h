@@ -129,6 +129,13 @@ class ZULExpArcLevels {
 // outward; a side without a finite bound is infinite, and no side is NaN.
 int ZULExpArcBoxCascade(ZULExpArcLevels& levels, const double* origin, const ZULExpLazinessControl& control);
 
+// The box stage of the level of T alone, on level data already prepared
+// (a pair kernel runs it inside its own stage of the cascade): 0 the stage
+// has run or had run before (levels.box_state().done says whether the box
+// is decided), -2 undecided here.  Instantiated for the three cascade types.
+template <class T>
+int ZULExpArcBoxStage(ZULExpArcLevels& levels);
+
 // All six defining coordinates finite.  Other arcs are outside the
 // contract: the box cascade gives them the whole plane with infinite sides
 // (no finite certified box), IsConvex answers false.

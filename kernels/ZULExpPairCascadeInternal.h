@@ -10,16 +10,12 @@
 // -3 a degenerate curve.  Ordering steps answer 1 (point 1 first), 0 (point
 // 2 first), -1, -2 or a negative status of a re-run kernel.
 //
-// Kernels: the segment-segment pair has its kernel (ZULExpSegmentSegment.cpp).
-// The pairs with an arc have no intersection kernel yet: their pair
-// functions answer -2 after the coincidence pre-pass, without running any
-// stage (no counter moves), and their entries exist in the table so that the
-// table's indexing is final.  Everything else (steps, rollback, locating on
-// arcs, ordering along an arc) is written over the curve types and works for
-// them as soon as the kernels exist.  The crossing step is not part of this
-// file yet: the pair functions end after the intersection step, so every
-// crossing value stays -2 except those the kernels set (0 at an end-to-end
-// contact).
+// Kernels: segment-segment (ZULExpSegmentSegment.cpp), segment-arc in both
+// orders (ZULExpSegmentArc.cpp) and arc-arc (ZULExpArcArc.cpp), the last
+// two through the line-circle solver of ZULExpLineCircleInternal.h.  The
+// crossing step is not part of this file yet: the pair functions end after
+// the intersection step, so every crossing value stays -2 except those the
+// kernels set (0 at an end-to-end contact).
 #pragma once
 
 #include <cstddef>
@@ -198,6 +194,42 @@ struct ZULExpPairKernel<ZULExpPreparedSegment, ZULExpPreparedSegment> {
   template <class T>
   static int Run(ZULExpIntersectionComputation<ZULExpPreparedSegment, ZULExpPreparedSegment>& c) {
     return SegmentSegmentIntersection<T>(c);
+  }
+};
+
+// The segment-arc kernels, one per order (ZULExpSegmentArc.cpp), and the
+// arc-arc kernel (ZULExpArcArc.cpp).
+template <class T>
+int ArcSegmentIntersection(ZULExpIntersectionComputation<ZULExpPreparedArc, ZULExpPreparedSegment>& c);
+template <class T>
+int SegmentArcIntersection(ZULExpIntersectionComputation<ZULExpPreparedSegment, ZULExpPreparedArc>& c);
+template <class T>
+int ArcArcIntersection(ZULExpIntersectionComputation<ZULExpPreparedArc, ZULExpPreparedArc>& c);
+
+template <>
+struct ZULExpPairKernel<ZULExpPreparedArc, ZULExpPreparedSegment> {
+  static constexpr bool kExists = true;
+  template <class T>
+  static int Run(ZULExpIntersectionComputation<ZULExpPreparedArc, ZULExpPreparedSegment>& c) {
+    return ArcSegmentIntersection<T>(c);
+  }
+};
+
+template <>
+struct ZULExpPairKernel<ZULExpPreparedSegment, ZULExpPreparedArc> {
+  static constexpr bool kExists = true;
+  template <class T>
+  static int Run(ZULExpIntersectionComputation<ZULExpPreparedSegment, ZULExpPreparedArc>& c) {
+    return SegmentArcIntersection<T>(c);
+  }
+};
+
+template <>
+struct ZULExpPairKernel<ZULExpPreparedArc, ZULExpPreparedArc> {
+  static constexpr bool kExists = true;
+  template <class T>
+  static int Run(ZULExpIntersectionComputation<ZULExpPreparedArc, ZULExpPreparedArc>& c) {
+    return ArcArcIntersection<T>(c);
   }
 };
 
@@ -451,7 +483,7 @@ int RunOrderStep(ZULExpOrderComputation<CO, C1, C2>& c, ZULExpLazinessControl& c
 // ---------------------------------------------------------------- pairs
 
 // The pair function: the coincidence pre-pass, then the intersection step.
-// Pairs without a kernel answer -2 after the pre-pass.
+// A pair of types without a kernel would answer -2 after the pre-pass.
 template <class C1, class C2>
 int ZULExpIntersectPair(C1& first, C2& second, const ZULExpEvaluationContext& context, ZULExpPairState& state) {
   zulexp_detail::CoincidencePrePass(state);

@@ -126,35 +126,44 @@ TableCall Call(const ZULExpObject2D& a, const ZULExpObject2D& b) {
   return t;
 }
 
-// Pairs with an arc have no kernel yet: -2, nothing counted, and only the
-// coincidence pre-pass's points (a third defining point off the arc is
-// ignored).
-TEST(PairTable, ArcPairsAnswerUndecidedWithTheirCoincidences) {
+// The pairs with an arc through the table: the coincidence pre-pass's
+// points come out as they are (a third defining point off the arc is
+// ignored), the kernels add the rest.  The circle is the unit circle about
+// (1, 0); `through` is its upper half, `off` its lower half (the same
+// defining points, is_mid_point false).  The line y = x cuts it at (0, 0)
+// and (1, 1); x = 2 touches it at (2, 0).
+TEST(PairTable, ArcPairsWithTheirCoincidences) {
   const ZULExpArc2D through(0, 0, 1, 1, 2, 0, true), off(0, 0, 1, 1, 2, 0, false);
   const ZULExpSegment2D at_mid(1, 1, 5, 5), at_end(2, 0, 2, -3), apart(10, 10, 11, 11);
   struct Case {
     const ZULExpObject2D* a;
     const ZULExpObject2D* b;
+    int status;
     bool defined;
     int pos1, pos2;
+    bool touching;
   };
   const Case cases[] = {
-      {&through, &at_mid, true, 1, 0},  {&at_mid, &through, true, 0, 1}, {&off, &at_mid, false, -2, -2},
-      {&at_mid, &off, false, -2, -2},   {&off, &at_end, true, 2, 0},     {&at_end, &through, true, 0, 2},
-      {&through, &apart, false, -2, -2}, {&through, &off, true, 0, 0},
+      {&through, &at_mid, 1, true, 1, 0, false},  {&at_mid, &through, 1, true, 0, 1, false},
+      {&off, &at_mid, 0, false, -2, -2, false},   {&at_mid, &off, 0, false, -2, -2, false},
+      {&off, &at_end, 1, true, 2, 0, true},       {&at_end, &through, 1, true, 0, 2, true},
+      {&through, &apart, 0, false, -2, -2, false}, {&through, &off, 2, true, 0, 0, true},
   };
   for (const Case& c : cases) {
     const TableCall t = Call(*c.a, *c.b);
-    EXPECT_EQ(t.status, -2);
-    EXPECT_EQ(Sum(t.control.intersections) + Sum(t.control.crossings) + Sum(t.control.comparisons), 0u);
+    EXPECT_EQ(t.status, c.status);
+    EXPECT_GT(Sum(t.control.intersections), 0u);
+    EXPECT_EQ(Sum(t.control.crossings) + Sum(t.control.comparisons), 0u);
     EXPECT_EQ(t.p1.defined, c.defined);
     if (c.defined) {
       EXPECT_TRUE(t.p1.shared_defining_point);
       EXPECT_EQ(t.p1.position1, c.pos1);
       EXPECT_EQ(t.p1.position2, c.pos2);
+      EXPECT_EQ(t.p1.touching, c.touching);
       EXPECT_EQ(t.p1.object1, c.a);
       EXPECT_EQ(t.p1.object2, c.b);
     }
+    EXPECT_EQ(t.p2.defined, c.status == 2);
   }
 }
 

@@ -22,7 +22,8 @@ for want in VELDAN_TEMBA_INTERNAL_ZULMathExactPredicates "ZULExpRounding::ResetO
             "ZULExpShewchuk::incircle(double const*, double const*, double const*, double const*)" \
             "ZULExpShewchuk::insphere(double const*, double const*, double const*, double const*, double*)" \
             "ZULExpShewchuk::orient2dexact(double const*, double const*, double const*)" \
-            "ZULExpFPExpansion::SquareRoot(int) const"; do
+            "ZULExpFPExpansion::SquareRoot(int) const" \
+            "ZULExpIntersect(ZULExpObject2D const&, ZULExpObject2D const&, ZULExpIntersectOptions const&, ZULExpLazinessControl&, ZULExpIntersectionPoint&, ZULExpIntersectionPoint&)"; do
   printf '%s\n' "$syms" | grep -F -x -q "$want" || { echo "missing export: $want"; exit 1; }
 done
 # Internal helpers of exported classes stay hidden.

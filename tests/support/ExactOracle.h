@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -563,6 +564,131 @@ inline bool WithinUlpsOf(double r, const mpq_class& exact, double o, int k) {
   const double ulp = m >= 0x1p-1022 ? std::ldexp(1.0, std::ilogb(m) - 52) : 0x1p-1074;
   mpq_class err = abs(mpq_class(Exact(r) - exact));
   return err <= k * Exact(ulp);
+}
+
+// ---- lines and circles ------------------------------------------------------------
+
+// a + b sqrt(r), r >= 0: a coordinate of a point common to a line and a
+// circle.  Every operation below takes its operands over one r (or b = 0).
+struct Surd {
+  mpq_class a, b, r;
+};
+
+inline Surd SurdOf(const mpq_class& q) { return {q, 0, 0}; }
+
+inline mpq_class CommonRoot(const Surd& x, const Surd& y) { return Sign(x.b) != 0 ? x.r : y.r; }
+
+inline Surd operator+(const Surd& x, const Surd& y) { return {x.a + y.a, x.b + y.b, CommonRoot(x, y)}; }
+inline Surd operator-(const Surd& x, const Surd& y) { return {x.a - y.a, x.b - y.b, CommonRoot(x, y)}; }
+inline Surd operator*(const Surd& x, const Surd& y) {
+  const mpq_class r = CommonRoot(x, y);
+  return {x.a * y.a + x.b * y.b * r, x.a * y.b + x.b * y.a, r};
+}
+
+// sgn(x - y), exactly (the roots may differ).
+inline int Compare(const Surd& x, const Surd& y) {
+  return SignWithTwoRoots(mpq_class(x.a - y.a), x.b, x.r, mpq_class(-y.b), y.r);
+}
+inline int Compare(const Surd& x, const mpq_class& q) { return SignWithRoot(mpq_class(x.a - q), x.b, x.r); }
+
+struct SurdPoint {
+  Surd x, y;
+};
+
+inline bool SamePoint(const SurdPoint& p, const mpq_class& x, const mpq_class& y) {
+  return Compare(p.x, x) == 0 && Compare(p.y, y) == 0;
+}
+
+// The points of the line p0 + t d (d not zero) on the circle of center c and
+// squared radius r2: count 0, 1 (tangent: the double point) or 2, in the
+// order of increasing abscissa, or of increasing ordinate when the line is
+// vertical.  t[i] is the parameter of point i, as a surd.
+struct LineCircleMeeting {
+  int count = 0;
+  SurdPoint p[2];
+  Surd t[2];
+};
+
+inline LineCircleMeeting MeetLineCircle(const mpq_class& x0, const mpq_class& y0, const mpq_class& dx,
+                                        const mpq_class& dy, const mpq_class& cx, const mpq_class& cy,
+                                        const mpq_class& r2) {
+  LineCircleMeeting m;
+  const mpq_class alpha = dx * dx + dy * dy;
+  const mpq_class wx = x0 - cx, wy = y0 - cy;
+  const mpq_class beta = dx * wx + dy * wy;
+  const mpq_class gamma = wx * wx + wy * wy - r2;
+  const mpq_class delta = beta * beta - alpha * gamma;
+  if (Sign(delta) < 0) return m;
+  const mpq_class tc = -beta / alpha;
+  const mpq_class tf = 1 / mpq_class(alpha);
+  m.count = Sign(delta) == 0 ? 1 : 2;
+  // Point 0 has the smaller abscissa: its root factor has the sign of -dx
+  // (of -dy on a vertical line).
+  const int lead = Sign(dx) != 0 ? Sign(dx) : Sign(dy);
+  for (int i = 0; i < m.count; ++i) {
+    const int e = (i == 0 ? -1 : 1) * lead * (m.count == 1 ? 0 : 1);
+    const Surd t{tc, mpq_class(e * tf), delta};
+    m.t[i] = t;
+    m.p[i].x = {x0 + dx * tc, mpq_class(e * dx * tf), delta};
+    m.p[i].y = {y0 + dy * tc, mpq_class(e * dy * tf), delta};
+  }
+  return m;
+}
+
+// Position of a point of the arc's circle on the arc: 0 at e1, 2 at e2, 1
+// strictly inside, -1 off the arc (the chord rule of ExtremeOnArc).
+inline int PositionOnArc(const ExactArc& a, const SurdPoint& p) {
+  if (SamePoint(p, a.x1, a.y1)) return 0;
+  if (SamePoint(p, a.x2, a.y2)) return 2;
+  const Surd cross = SurdOf(a.x2 - a.x1) * (p.y - SurdOf(a.y1)) - SurdOf(a.y2 - a.y1) * (p.x - SurdOf(a.x1));
+  return a.orientation * Compare(cross, mpq_class(0)) < 0 ? 1 : -1;
+}
+
+// Whether p comes strictly before q along the arc from e1 (both on the
+// arc, distinct): p lies on the part of the arc from e1 to q.
+inline bool BeforeOnArc(const ExactArc& a, const SurdPoint& p, const SurdPoint& q) {
+  if (SamePoint(p, a.x1, a.y1)) return true;
+  if (SamePoint(q, a.x1, a.y1)) return false;
+  // p on the directed arc e1 -> q of the arc's orientation.
+  const Surd cross = (q.x - SurdOf(a.x1)) * (p.y - SurdOf(a.y1)) - (q.y - SurdOf(a.y1)) * (p.x - SurdOf(a.x1));
+  return a.orientation * Compare(cross, mpq_class(0)) < 0;
+}
+
+// |x| to a double, from a + b sqrt(r) in MPFR (exponents beyond the double
+// range are fine there), rounded toward zero.  The precision grows until the
+// sum keeps 64 bits past its cancellation (x = 0 only when a and b sqrt(r)
+// cancel exactly, which the exact sign tells).
+inline double SurdMagnitude(const Surd& x) {
+  if (Compare(x, mpq_class(0)) == 0) return 0.0;
+  for (mpfr_prec_t prec = 256;; prec *= 2) {
+    mpfr_t a, b, r;
+    mpfr_inits2(prec, a, b, r, static_cast<mpfr_ptr>(nullptr));
+    mpfr_set_q(a, x.a.get_mpq_t(), MPFR_RNDN);
+    mpfr_set_q(b, x.b.get_mpq_t(), MPFR_RNDN);
+    mpfr_set_q(r, x.r.get_mpq_t(), MPFR_RNDN);
+    mpfr_sqrt(r, r, MPFR_RNDN);
+    mpfr_mul(b, b, r, MPFR_RNDN);
+    const long top = std::max(mpfr_zero_p(a) ? LONG_MIN / 2 : static_cast<long>(mpfr_get_exp(a)),
+                              mpfr_zero_p(b) ? LONG_MIN / 2 : static_cast<long>(mpfr_get_exp(b)));
+    mpfr_add(a, a, b, MPFR_RNDN);
+    mpfr_abs(a, a, MPFR_RNDN);
+    const bool enough = !mpfr_zero_p(a) && top - static_cast<long>(mpfr_get_exp(a)) < prec - 64;
+    const double d = mpfr_get_d(a, MPFR_RNDZ);
+    mpfr_clears(a, b, r, static_cast<mpfr_ptr>(nullptr));
+    if (enough || prec > (1 << 20)) return d;
+  }
+}
+
+// |r - x| within k ulps of max(|x|, |o|), the ulp taken at a double not
+// above that maximum (|x| from SurdMagnitude, lowered by 2^-30 for its own
+// rounding), so the test is never looser.
+inline bool WithinUlpsOf(double r, const Surd& x, double o, int k) {
+  if (!std::isfinite(r)) return false;
+  double m = SurdMagnitude(x) * (1.0 - 0x1p-30);
+  if (std::fabs(o) > m) m = std::fabs(o);
+  const double ulp = m >= 0x1p-1022 ? std::ldexp(1.0, std::ilogb(m) - 52) : 0x1p-1074;
+  const mpq_class bound = k * Exact(ulp);
+  return Compare(x, mpq_class(Exact(r) - bound)) >= 0 && Compare(x, mpq_class(Exact(r) + bound)) <= 0;
 }
 
 }  // namespace zulexp_test

@@ -9,5 +9,12 @@ int main() {
   ZULExpInterval i(1.0);
   i *= ZULExpInterval(3.0);
   std::printf("consumer: [%g, %g]\n", i.LowerBound(), i.UpperBound());
-  return i.Sign() == ZULExpPOSITIVE ? 0 : 1;
+  if (i.Sign() != ZULExpPOSITIVE) return 1;
+  const ZULExpSegment2D s(-6, 3, 6, 3);
+  const ZULExpArc2D a(5, 0, 0, 5, -5, 0, true);
+  ZULExpLazinessControl control;
+  ZULExpIntersectionPoint p1, p2;
+  const int n = ZULExpIntersect(s, a, ZULExpIntersectOptions(), control, p1, p2);
+  std::printf("consumer: %d points, (%g, %g) (%g, %g)\n", n, p1.x, p1.y, p2.x, p2.y);
+  return n == 2 ? 0 : 1;
 }

@@ -1,0 +1,868 @@
+// The segment-arc, arc-segment and arc-arc pair entries against an exact
+// reference (GMP): the points of a line or a circle with a circle have
+// coordinates a + b sqrt(r) with rational a, b, r, compared exactly; the
+// positions on an arc come from the exact chord side, tangency from the
+// exact discriminant.
+//
+// Configurations use circles of Pythagorean radii (5, 10, 25) with centers
+// on the integer lattice, so that lattice points lie exactly on them:
+// tangent lines at lattice points, chords, T-junctions, lenses and tangent
+// circles are exact.  Each is scaled and moved (exactly), then perturbed by
+// one and two ulps in each coordinate, which moves the answer between 0, 1
+// and 2 points.  One checker runs every case in both curve orders and under
+// several stage switches.  Arcs of one circle, whose answers come from the
+// extremities alone, have their expected points written out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kernels/ZULExpPairCascadeInternal.h"
+#include "support/ExactOracle.h"
+#include "support/TestInputs.h"
+
+namespace {
+
+using zulexp_test::Exact;
+using zulexp_test::Surd;
+using zulexp_test::SurdPoint;
+
+// A segment (v[0..3]) or an arc (e1, m, e2 in v[0..5]).
+struct Curve {
+  bool arc;
+  double v[6];
+  bool mid = true;
+  int Count() const { return arc ? 6 : 4; }
+};
+
+struct Built {
+  explicit Built(const Curve& c)
+      : arc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.mid),
+        segment(c.v[0], c.v[1], c.v[2], c.v[3]),
+        is_arc(c.arc) {}
+  const ZULExpObject2D& object() const {
+    if (is_arc) return arc;
+    return segment;
+  }
+  ZULExpArc2D arc;
+  ZULExpSegment2D segment;
+  bool is_arc;
+};
+
+// ---- the reference ------------------------------------------------------------------
+
+struct RefPoint {
+  bool set = false;
+  SurdPoint p;
+  int pos1 = -2, pos2 = -2;
+  bool shared = false, touching = false, overlap_end = false;
+};
+
+struct Reference {
+  int status = 0;
+  RefPoint p[2];
+};
+
+struct ExactCurve {
+  bool arc;
+  zulexp_test::ExactArc a;   // arcs
+  mpq_class x1, y1, x2, y2;  // segments
+  bool degenerate;
+};
+
+ExactCurve MakeExact(const Curve& c) {
+  ExactCurve e;
+  e.arc = c.arc;
+  if (c.arc) {
+    e.a = zulexp_test::MakeExactArc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.mid);
+    e.degenerate = e.a.orientation == 0;
+  } else {
+    e.x1 = Exact(c.v[0]);
+    e.y1 = Exact(c.v[1]);
+    e.x2 = Exact(c.v[2]);
+    e.y2 = Exact(c.v[3]);
+    e.degenerate = e.x1 == e.x2 && e.y1 == e.y2;
+  }
+  return e;
+}
+
+// The parameter of p along the segment, as a surd (p on its line).
+Surd SegmentParameter(const ExactCurve& s, const SurdPoint& p) {
+  const mpq_class dx = s.x2 - s.x1, dy = s.y2 - s.y1;
+  const mpq_class n = dx * dx + dy * dy;
+  const Surd dot = (p.x - zulexp_test::SurdOf(s.x1)) * zulexp_test::SurdOf(dx / n) +
+                   (p.y - zulexp_test::SurdOf(s.y1)) * zulexp_test::SurdOf(dy / n);
+  return dot;
+}
+
+int PositionOn(const ExactCurve& c, const SurdPoint& p) {
+  if (c.arc) return zulexp_test::PositionOnArc(c.a, p);
+  const Surd t = SegmentParameter(c, p);
+  const int at0 = zulexp_test::Compare(t, mpq_class(0));
+  const int at1 = zulexp_test::Compare(t, mpq_class(1));
+  if (at0 == 0) return 0;
+  if (at1 == 0) return 2;
+  return at0 > 0 && at1 < 0 ? 1 : -1;
+}
+
+// The defining points the pre-pass compares: an arc's third point only
+// when it is on the arc.
+struct Defining {
+  double x, y;
+  int position;
+};
+std::vector<Defining> DefiningPoints(const Curve& c) {
+  if (!c.arc) return {{c.v[0], c.v[1], 0}, {c.v[2], c.v[3], 2}};
+  std::vector<Defining> d{{c.v[0], c.v[1], 0}};
+  if (c.mid) d.push_back({c.v[2], c.v[3], 1});
+  d.push_back({c.v[4], c.v[5], 2});
+  return d;
+}
+
+RefPoint SharedPoint(const Defining& a, const Defining& b) {
+  RefPoint r;
+  r.set = true;
+  r.p.x = zulexp_test::SurdOf(Exact(a.x));
+  r.p.y = zulexp_test::SurdOf(Exact(a.y));
+  r.pos1 = a.position;
+  r.pos2 = b.position;
+  r.shared = true;
+  return r;
+}
+
+bool CoCircular(const ExactCurve& a, const ExactCurve& b) {
+  return a.arc && b.arc && a.a.cx == b.a.cx && a.a.cy == b.a.cy && a.a.r2 == b.a.r2;
+}
+
+// What the entry reports for curves not on one circle: the common points of
+// the line (segment) or circle (arc) with the circle, those on both curves
+// kept; a defining point common to both in record 1 (and a second one in
+// record 2), else the points in the order of their abscissa (ordinate on a
+// vertical line), each in its own record; a tangent contact as one touching
+// point, which `strict` refuses when it lies on both curves.
+Reference Expect(const Curve& k1, const Curve& k2, bool strict) {
+  Reference ref;
+  const ExactCurve c1 = MakeExact(k1), c2 = MakeExact(k2);
+  if (c1.degenerate || c2.degenerate) {
+    ref.status = -3;
+    return ref;
+  }
+  EXPECT_FALSE(CoCircular(c1, c2)) << "arcs of one circle have their answers written out";
+  zulexp_test::LineCircleMeeting m;
+  const ExactCurve& circle = c1.arc ? c1 : c2;
+  const ExactCurve& other = c1.arc ? c2 : c1;
+  if (!other.arc) {
+    m = zulexp_test::MeetLineCircle(other.x1, other.y1, other.x2 - other.x1, other.y2 - other.y1, circle.a.cx,
+                                    circle.a.cy, circle.a.r2);
+  } else if (!(c1.a.cx == c2.a.cx && c1.a.cy == c2.a.cy)) {
+    const mpq_class nx = 2 * (c2.a.cx - c1.a.cx), ny = 2 * (c2.a.cy - c1.a.cy);
+    const mpq_class k =
+        (c2.a.cx * c2.a.cx + c2.a.cy * c2.a.cy - c2.a.r2) - (c1.a.cx * c1.a.cx + c1.a.cy * c1.a.cy - c1.a.r2);
+    const mpq_class f = k / (nx * nx + ny * ny);
+    m = zulexp_test::MeetLineCircle(nx * f, ny * f, -ny, nx, c1.a.cx, c1.a.cy, c1.a.r2);
+  }
+  bool on_both[2] = {false, false};
+  int pos[2][2];
+  for (int i = 0; i < m.count; ++i) {
+    pos[i][0] = PositionOn(c1, m.p[i]);
+    pos[i][1] = PositionOn(c2, m.p[i]);
+    on_both[i] = pos[i][0] >= 0 && pos[i][1] >= 0;
+  }
+  auto point = [&](int i) {
+    RefPoint r;
+    r.set = true;
+    r.p = m.p[i];
+    r.pos1 = pos[i][0];
+    r.pos2 = pos[i][1];
+    return r;
+  };
+  std::vector<RefPoint> matches;
+  for (const Defining& a : DefiningPoints(k1)) {
+    for (const Defining& b : DefiningPoints(k2)) {
+      if (a.x == b.x && a.y == b.y) matches.push_back(SharedPoint(a, b));
+    }
+  }
+  if (!matches.empty()) {
+    ref.p[0] = matches.front();
+    ref.status = 1;
+    if (matches.size() >= 2) {
+      ref.p[1] = matches.back();
+      ref.status = 2;
+      return ref;
+    }
+    EXPECT_GE(m.count, 1) << "a common defining point off the other circle";
+    if (m.count == 1) {
+      if (strict) {
+        ref = Reference{};
+        ref.status = -1;
+        return ref;
+      }
+      ref.p[0].touching = true;
+      return ref;
+    }
+    const int other_point = zulexp_test::SamePoint(m.p[0], ref.p[0].p.x.a, ref.p[0].p.y.a) ? 1 : 0;
+    if (on_both[other_point]) {
+      ref.p[1] = point(other_point);
+      ref.status = 2;
+    }
+    return ref;
+  }
+  if (m.count == 1) {
+    if (!on_both[0]) return ref;
+    if (strict) {
+      ref.status = -1;
+      return ref;
+    }
+    ref.p[0] = point(0);
+    ref.p[0].touching = true;
+    ref.status = 1;
+    return ref;
+  }
+  for (int i = 0; i < m.count; ++i) {
+    if (!on_both[i]) continue;
+    ref.p[i] = point(i);
+    ++ref.status;
+  }
+  return ref;
+}
+
+// Whether point 1 comes before point 2 along the first curve.
+bool FirstBeforeSecond(const Curve& k1, const Reference& ref) {
+  const ExactCurve c1 = MakeExact(k1);
+  if (c1.arc) return zulexp_test::BeforeOnArc(c1.a, ref.p[0].p, ref.p[1].p);
+  return zulexp_test::Compare(SegmentParameter(c1, ref.p[0].p), SegmentParameter(c1, ref.p[1].p)) < 0;
+}
+
+// ---- running the entry ----------------------------------------------------------------
+
+struct Switches {
+  bool dynamic = true, interval = true, exact = true;
+  bool strict = false, sort_points = false;
+  bool conversion = false;
+};
+
+struct Outcome {
+  int status = 0;
+  ZULExpIntersectionPoint p[2];
+  ZULExpLazinessControl control;
+};
+
+Outcome RunPair(const Curve& k1, const Curve& k2, const Switches& w) {
+  const Built c1(k1), c2(k2);
+  Outcome out;
+  out.control.use_dynamic = w.dynamic;
+  out.control.use_interval = w.interval;
+  out.control.use_exact = w.exact;
+  ZULExpIntersectOptions options;
+  options.strict = w.strict;
+  options.sort_points = w.sort_points;
+  options.conversion_flag = w.conversion;
+  const ZULExpEvaluationContext context(options, out.control);
+  out.status = ZULExpIntersectPairOfCurves(c1.object(), c2.object(), context, out.p[0], out.p[1]);
+  return out;
+}
+
+std::uint32_t RowSum(const std::uint32_t* row) { return row[0] + row[1] + row[2]; }
+
+bool IsEmpty(const ZULExpIntersectionPoint& p) {
+  const ZULExpIntersectionPoint e;
+  return !p.defined && p.x == e.x && p.y == e.y && p.position1 == -2 && p.position2 == -2 &&
+         p.object1 == nullptr;
+}
+
+void ExpectMatches(const Outcome& o, const Reference& ref, const double* origin, const std::string& what) {
+  ASSERT_EQ(o.status, ref.status) << what;
+  for (int i = 0; i < 2; ++i) {
+    const RefPoint& r = ref.p[i];
+    const ZULExpIntersectionPoint& p = o.p[i];
+    SCOPED_TRACE(what + " point " + std::to_string(i + 1));
+    if (!r.set) {
+      EXPECT_TRUE(IsEmpty(p));
+      continue;
+    }
+    ASSERT_TRUE(p.defined);
+    EXPECT_EQ(p.position1, r.pos1);
+    EXPECT_EQ(p.position2, r.pos2);
+    EXPECT_EQ(p.shared_defining_point, r.shared);
+    EXPECT_EQ(p.touching, r.touching);
+    EXPECT_EQ(p.overlap_end, r.overlap_end);
+    EXPECT_EQ(p.crossing, -2);
+    if (r.shared) {
+      EXPECT_TRUE(zulexp_test::SamePoint(r.p, Exact(p.x), Exact(p.y))) << p.x << " " << p.y;
+    } else {
+      EXPECT_TRUE(zulexp_test::WithinUlpsOf(p.x, r.p.x, origin[0], 4)) << p.x;
+      EXPECT_TRUE(zulexp_test::WithinUlpsOf(p.y, r.p.y, origin[1], 4)) << p.y;
+    }
+  }
+}
+
+// (b, a) against (a, b): the same status and points, positions exchanged,
+// shared points bit for bit.
+void ExpectSwapped(const Outcome& ab, const Outcome& ba, const std::string& what) {
+  ASSERT_EQ(ab.status, ba.status) << what;
+  for (const ZULExpIntersectionPoint& p : ab.p) {
+    if (!p.defined) continue;
+    bool found = false;
+    for (const ZULExpIntersectionPoint& q : ba.p) {
+      if (!q.defined || q.position1 != p.position2 || q.position2 != p.position1) continue;
+      if (q.shared_defining_point != p.shared_defining_point || q.touching != p.touching ||
+          q.overlap_end != p.overlap_end)
+        continue;
+      if (p.shared_defining_point && !(q.x == p.x && q.y == p.y)) continue;
+      found = true;
+    }
+    EXPECT_TRUE(found) << what << ": point (" << p.x << ", " << p.y << ") missing in the other order";
+  }
+}
+
+int g_cases = 0;
+int g_filtered_undecided = 0;
+
+// The one checker, against `ref` (no strict) and `ref_strict` for (k1, k2)
+// and `ref_swapped` for (k2, k1); without the latter the other order is
+// checked against the first one (ExpectSwapped) alone.
+void CheckAgainst(const Curve& k1, const Curve& k2, const Reference& ref, const Reference& ref_strict,
+                  const Reference* ref_swapped, const std::string& what) {
+  ++g_cases;
+  const double o12[2] = {k1.v[0], k1.v[1]};
+  const double o21[2] = {k2.v[0], k2.v[1]};
+
+  // A degenerate curve is refused while the curves are prepared, before
+  // any stage counts.
+  const std::uint32_t counted = ref.status == -3 ? 0u : 1u;
+  const Outcome all = RunPair(k1, k2, {});
+  ExpectMatches(all, ref, o12, what + " [all stages]");
+  EXPECT_EQ(RowSum(all.control.intersections), counted) << what;
+  EXPECT_EQ(RowSum(all.control.crossings), 0u) << what;
+  EXPECT_EQ(RowSum(all.control.comparisons), 0u) << what;
+
+  const Outcome swapped = RunPair(k2, k1, {});
+  if (ref_swapped != nullptr) ExpectMatches(swapped, *ref_swapped, o21, what + " [swapped]");
+  ExpectSwapped(all, swapped, what);
+
+  Switches exact_only;
+  exact_only.dynamic = exact_only.interval = false;
+  const Outcome ex = RunPair(k1, k2, exact_only);
+  ExpectMatches(ex, ref, o12, what + " [exact only]");
+  EXPECT_EQ(ex.control.intersections[0], 0u);
+  EXPECT_EQ(ex.control.intersections[1], 0u);
+  EXPECT_EQ(ex.control.intersections[2], counted) << what;
+  for (int i = 0; i < 2; ++i) {
+    if (all.p[i].shared_defining_point && ex.p[i].shared_defining_point) {
+      EXPECT_TRUE(all.p[i].x == ex.p[i].x && all.p[i].y == ex.p[i].y) << what;
+    }
+  }
+
+  Switches filters;
+  filters.exact = false;
+  for (int order = 0; order < 2; ++order) {
+    const Curve& f = order == 0 ? k1 : k2;
+    const Curve& g = order == 0 ? k2 : k1;
+    const Outcome fo = RunPair(f, g, filters);
+    EXPECT_EQ(fo.control.intersections[2], 0u);
+    if (fo.status == -2) {
+      ++g_filtered_undecided;
+      EXPECT_EQ(RowSum(fo.control.intersections), 0u) << what;
+    } else {
+      const double og[2] = {f.v[0], f.v[1]};
+      if (order == 0) {
+        ExpectMatches(fo, ref, og, what + " [filters only]");
+      } else if (ref_swapped != nullptr) {
+        ExpectMatches(fo, *ref_swapped, og, what + " [filters only, swapped]");
+      } else {
+        ExpectSwapped(all, fo, what + " [filters only, swapped]");
+      }
+      EXPECT_EQ(RowSum(fo.control.intersections), counted) << what;
+    }
+  }
+
+  Switches none;
+  none.dynamic = none.interval = none.exact = false;
+  const Outcome no = RunPair(k1, k2, none);
+  EXPECT_EQ(no.status, -2) << what;
+  EXPECT_EQ(RowSum(no.control.intersections) + RowSum(no.control.crossings) + RowSum(no.control.comparisons),
+            0u);
+  for (const ZULExpIntersectionPoint& p : no.p) EXPECT_TRUE(IsEmpty(p) || p.shared_defining_point) << what;
+
+  Switches strict;
+  strict.strict = true;
+  ExpectMatches(RunPair(k1, k2, strict), ref_strict, o12, what + " [strict]");
+
+  Switches refined;
+  refined.conversion = true;
+  ExpectMatches(RunPair(k1, k2, refined), ref, o12, what + " [refined conversion]");
+
+  Switches sort;
+  sort.sort_points = true;
+  const Outcome so = RunPair(k1, k2, sort);
+  ASSERT_EQ(so.status, ref.status) << what;
+  EXPECT_EQ(RowSum(so.control.comparisons), ref.status == 2 ? 1u : 0u) << what;
+  Reference sorted = ref;
+  if (ref.status == 2 && !FirstBeforeSecond(k1, ref)) std::swap(sorted.p[0], sorted.p[1]);
+  ExpectMatches(so, sorted, o12, what + " [sorted]");
+}
+
+void Check(const Curve& k1, const Curve& k2, const std::string& what) {
+  SCOPED_TRACE(what);
+  const Reference swapped = Expect(k2, k1, false);
+  CheckAgainst(k1, k2, Expect(k1, k2, false), Expect(k1, k2, true), &swapped, what);
+}
+
+// ---- configurations ---------------------------------------------------------------------
+
+struct Config {
+  const char* name;
+  bool arc1;
+  int c1[6];
+  bool mid1;
+  bool arc2;
+  int c2[6];
+  bool mid2;
+};
+
+constexpr bool A = true, S = false;
+
+// Circle 5 about the origin: U_ARC is its upper half, counterclockwise from
+// (5, 0) through (0, 5) to (-5, 0); R_ARC its right half, from (0, -5).
+#define U_ARC A, {5, 0, 0, 5, -5, 0}, true
+#define R_ARC A, {0, -5, 5, 0, 0, 5}, true
+#define SEG(x1, y1, x2, y2) S, {x1, y1, x2, y2, 0, 0}, true
+
+const Config kConfigs[] = {
+    // Segments and the upper half circle.
+    {"horizontal chord, both on the arc", U_ARC, SEG(-6, 3, 6, 3)},
+    {"horizontal line, one on the segment", U_ARC, SEG(-2, 4, 6, 4)},
+    {"vertical line, one on the arc", U_ARC, SEG(3, -6, 3, 6)},
+    {"vertical chord, both on the circle", R_ARC, SEG(4, -6, 4, 6)},
+    {"skew line, quadratic coordinates", U_ARC, SEG(-7, 1, 7, 2)},
+    {"skew line, one end inside", U_ARC, SEG(-7, 1, 1, 2)},
+    {"steep line", U_ARC, SEG(1, -7, 2, 7)},
+    {"line crossing only off the arc", U_ARC, SEG(-6, -3, 6, -3)},
+    {"line missing the circle", U_ARC, SEG(-6, 6, 6, 7)},
+    {"segment inside the circle", U_ARC, SEG(-1, 1, 2, 2)},
+    {"tangent at the third point (0, 5)", U_ARC, SEG(-2, 5, 3, 5)},
+    {"tangent at an extremity's axis point (5, 0)", U_ARC, SEG(5, -2, 5, 3)},
+    {"tangent at (3, 4)", U_ARC, SEG(-1, 7, 7, 1)},
+    {"tangent at (-4, 3), segment ending there", U_ARC, SEG(-7, -1, -4, 3)},
+    {"tangent line off the arc, at (3, -4)", U_ARC, SEG(-1, -7, 7, -1)},
+    {"tangent line beside the segment", U_ARC, SEG(1, 7, 7, -1)},
+    {"chord between the extremities", U_ARC, SEG(5, 0, -5, 0)},
+    {"chord to the third point", U_ARC, SEG(5, 0, 0, 5)},
+    {"chord from the third point, reversed", U_ARC, SEG(0, 5, 5, 0)},
+    {"from e2 to a lattice point of the arc", U_ARC, SEG(-5, 0, 3, 4)},
+    {"from e2 through the circle again", U_ARC, SEG(-5, 0, 7, 3)},
+    {"from e1 into the circle", U_ARC, SEG(5, 0, 1, 3)},
+    {"from e1 out again off the arc", U_ARC, SEG(5, 0, -7, -4)},
+    {"from e1 along the tangent", U_ARC, SEG(5, 0, 5, 4)},
+    {"from the third point along the tangent", U_ARC, SEG(0, 5, 6, 5)},
+    {"from the third point down", U_ARC, SEG(0, 5, 0, -7)},
+    {"T-junction onto the arc", U_ARC, SEG(0, 0, 3, 4)},
+    {"T-junction from outside", U_ARC, SEG(-4, 3, -8, 6)},
+    {"T-junction onto the third point", U_ARC, SEG(0, 0, 0, 5)},
+    {"long arc, is_mid_point false", A, {5, 0, 0, 5, -5, 0}, false, SEG(-6, -3, 6, -3)},
+    {"long arc, is_mid_point false, through the third point",
+     A,
+     {3, 4, 0, 5, -3, 4},
+     false,
+     SEG(-1, 7, 1, 3)},
+    {"arc of radius 25", A, {25, 0, 7, 24, -24, 7}, true, SEG(-30, 15, 30, 20)},
+    {"arc of radius 25, tangent at (7, 24)", A, {25, 0, 20, 15, -24, 7}, true, SEG(-17, 48, 31, 0)},
+    {"arc of radius 25 about (50, -75)", A, {75, -75, 57, -51, 26, -68}, true, SEG(30, -80, 80, -60)},
+    {"boxes apart", U_ARC, SEG(10, 10, 12, 11)},
+    {"degenerate arc", A, {0, 0, 1, 1, 2, 2}, true, SEG(0, 1, 1, 0)},
+    // Two circles.
+    {"lens, one point on both arcs", U_ARC, A, {3, 0, 8, 5, 13, 0}, true},
+    {"lens, both points", R_ARC, A, {8, -5, 3, 0, 8, 5}, true},
+    {"lens, lattice points off the arcs", U_ARC, A, {8, -5, 13, 0, 8, 5}, true},
+    {"lens through irrational points", U_ARC, A, {1, 1, 4, 8, 9, 3}, true},
+    {"externally tangent, contact inside both", A, {3, -4, 4, 3, 0, 5}, true, A, {7, 4, 6, 3, 7, -4}, true},
+    {"externally tangent at a common third point", R_ARC, A, {10, 5, 5, 0, 10, -5}, true},
+    {"externally tangent, contact off one arc", U_ARC, A, {13, 4, 10, 5, 7, 4}, true},
+    {"internally tangent, small inside", A, {8, -6, 8, 6, 6, 8}, true, A, {8, 4, 9, 3, 9, -3}, true},
+    {"internally tangent, large second", A, {8, 4, 9, 3, 9, -3}, true, A, {8, -6, 8, 6, 6, 8}, true},
+    {"common extremity, circles crossing again", U_ARC, A, {-5, 0, -8, 4, -11, 0}, true},
+    {"common extremity, second point on both", U_ARC, A, {5, 0, 2, 1, 1, 8}, true},
+    {"two common extremities", U_ARC, A, {5, 0, 0, 10, -5, 0}, true},
+    {"nested circles apart", U_ARC, A, {0, 1, 1, 2, 2, 1}, true},
+    {"circles apart, boxes overlapping", A, {0, -5, 5, 0, 0, 5}, true, A, {6, 5, 11, 0, 6, -5}, true},
+    {"concentric arcs", U_ARC, A, {10, 0, 6, 8, -8, 6}, true},
+    {"concentric arcs, one is_mid_point false", U_ARC, A, {10, 0, 6, 8, -8, 6}, false},
+    {"degenerate second arc", U_ARC, A, {0, 0, 1, 1, 2, 2}, true},
+};
+
+struct Transform {
+  const char* name;
+  double scale, offset_x, offset_y;
+};
+
+const Transform kTransforms[] = {
+    {"unit", 1.0, 0.0, 0.0},
+    {"small", 0x1p-30, 0.0, 0.0},
+    {"large", 0x1p40, 0.0, 0.0},
+    {"far", 1.0, 0x1p30, -0x1p31},
+    {"fine far", 0x1p-10, 3 * 0x1p20, 0x1p21},
+    {"odd scale", 0x1p20 + 1, 0.0, 0.0},
+    {"negative scale far", -0x1p10, -0x1p40, 0x1p40},
+    {"tiny", 0x1p-600, 0.0, 0.0},
+    {"huge", 0x1p600, 0.0, 0.0},
+};
+
+bool Place(int c, double scale, double offset, double& out) {
+  const mpq_class exact = mpq_class(c) * Exact(scale) + Exact(offset);
+  out = exact.get_d();
+  return std::isfinite(out) && Exact(out) == exact;
+}
+
+bool Build(const Config& k, const Transform& t, Curve& c1, Curve& c2) {
+  c1 = Curve{k.arc1, {}, k.mid1};
+  c2 = Curve{k.arc2, {}, k.mid2};
+  for (int i = 0; i < 6; ++i) {
+    const double off = i % 2 == 0 ? t.offset_x : t.offset_y;
+    if (!Place(k.c1[i], t.scale, off, c1.v[i]) || !Place(k.c2[i], t.scale, off, c2.v[i])) return false;
+  }
+  return true;
+}
+
+TEST(ArcPairs, LatticeConfigurationsScaledMovedAndPerturbed) {
+  int built = 0;
+  for (const Transform& t : kTransforms) {
+    for (const Config& k : kConfigs) {
+      Curve c1, c2;
+      if (!Build(k, t, c1, c2)) continue;
+      ++built;
+      const std::string base = std::string(k.name) + " / " + t.name;
+      Check(c1, c2, base);
+      if (HasFailure()) return;
+      for (int which = 0; which < 2; ++which) {
+        const Curve& c = which == 0 ? c1 : c2;
+        for (int i = 0; i < c.Count(); ++i) {
+          for (int u : {1, -1, 2, -2}) {
+            Curve d1 = c1, d2 = c2;
+            Curve& d = which == 0 ? d1 : d2;
+            d.v[i] = zulexp_test::Ulps(c.v[i], u);
+            Check(d1, d2,
+                  base + " / curve " + std::to_string(which + 1) + " coordinate " + std::to_string(i) +
+                      " moved " + std::to_string(u) + " ulps");
+            if (HasFailure()) return;
+          }
+        }
+      }
+    }
+  }
+  EXPECT_GT(built, 300);
+  std::printf("cases %d, undecided with the filters only %d\n", g_cases, g_filtered_undecided);
+}
+
+// Random segments and arcs, and segments nearly tangent to an arc.
+TEST(ArcPairs, RandomAndNearTangentPairs) {
+  zulexp_test::Rng rng(1414);
+  for (int n = 0; n < 200; ++n) {
+    Curve a{true, {}, rng.Int(0, 3) != 0};
+    Curve b{n % 2 == 0, {}, true};
+    for (double& x : a.v) x = rng.Uniform(-10, 10);
+    for (double& x : b.v) x = rng.Uniform(-10, 10);
+    Check(a, b, "random " + std::to_string(n));
+    if (HasFailure()) return;
+  }
+  for (int n = 0; n < 100; ++n) {
+    // The tangent at (5 cos, 5 sin) of the circle 5, moved by a few ulps.
+    const double th = rng.Uniform(0.1, 3.0);
+    const double px = 5 * std::cos(th), py = 5 * std::sin(th);
+    const double tx = -std::sin(th), ty = std::cos(th);
+    Curve arc{true, {5, 0, 0, 5, -5, 0}, true};
+    Curve seg{false,
+              {px - 3 * tx, py - 3 * ty, px + 3 * tx, zulexp_test::Ulps(py + 3 * ty, rng.Int(-3, 3)), 0, 0}};
+    Check(arc, seg, "near tangent " + std::to_string(n));
+    if (HasFailure()) return;
+  }
+}
+
+// ---- arcs of one circle ------------------------------------------------------------------
+
+struct Expected {
+  int x, y, pos1, pos2;
+  bool touching, overlap_end;
+};
+
+struct CoCircularCase {
+  const char* name;
+  int c1[6];
+  bool mid1;
+  int c2[6];
+  bool mid2;
+  int status;
+  int slot[2];  // which record holds each expected point
+  Expected e[2];
+  int strict_status;
+};
+
+// The circle 5 about the origin; U = (5, 0) -> (0, 5) -> (-5, 0).
+const CoCircularCase kCoCircular[] = {
+    {"identical",
+     {5, 0, 0, 5, -5, 0},
+     true,
+     {5, 0, 0, 5, -5, 0},
+     true,
+     1,
+     {0, -1},
+     {{-5, 0, 2, 2, false, true}},
+     -1},
+    {"reversed",
+     {5, 0, 0, 5, -5, 0},
+     true,
+     {-5, 0, 0, 5, 5, 0},
+     true,
+     2,
+     {0, 1},
+     {{-5, 0, 2, 0, false, true}, {5, 0, 0, 2, false, true}},
+     -1},
+    {"complementary",
+     {5, 0, 0, 5, -5, 0},
+     true,
+     {5, 0, 0, -5, -5, 0},
+     true,
+     2,
+     {0, 1},
+     {{5, 0, 0, 0, true, false}, {-5, 0, 2, 2, true, false}},
+     2},
+    {"complementary, is_mid_point false",
+     {5, 0, 0, 5, -5, 0},
+     true,
+     {5, 0, 0, 5, -5, 0},
+     false,
+     2,
+     {0, 1},
+     {{5, 0, 0, 0, true, false}, {-5, 0, 2, 2, true, false}},
+     2},
+    {"complementary, reversed",
+     {5, 0, 0, 5, -5, 0},
+     true,
+     {-5, 0, 0, -5, 5, 0},
+     true,
+     2,
+     {0, 1},
+     {{5, 0, 0, 2, true, false}, {-5, 0, 2, 0, true, false}},
+     2},
+    {"end to end",
+     {5, 0, 0, 5, -5, 0},
+     true,
+     {-5, 0, -4, -3, -3, -4},
+     true,
+     1,
+     {0, -1},
+     {{-5, 0, 2, 0, true, false}},
+     1},
+    {"end to end, second ending where the first starts",
+     {5, 0, 0, 5, -5, 0},
+     true,
+     {3, -4, 4, -3, 5, 0},
+     true,
+     1,
+     {0, -1},
+     {{5, 0, 0, 2, true, false}},
+     1},
+    {"overlapping, same way",
+     {5, 0, 0, 5, -5, 0},
+     true,
+     {4, 3, -3, 4, -4, -3},
+     true,
+     1,
+     {0, -1},
+     {{-5, 0, 2, 1, false, true}},
+     -1},
+    {"overlapping, the other way round",
+     {4, 3, -3, 4, -4, -3},
+     true,
+     {5, 0, 0, 5, -5, 0},
+     true,
+     1,
+     {1, -1},
+     {{-5, 0, 1, 2, false, true}},
+     -1},
+    {"overlapping opposite ways, ends meeting inside",
+     {5, 0, 0, 5, -5, 0},
+     true,
+     {-3, -4, -4, 3, 3, 4},
+     true,
+     2,
+     {0, 1},
+     {{-5, 0, 2, 1, false, true}, {3, 4, 1, 2, false, true}},
+     -1},
+    {"opposite ways, each starting inside the other",
+     {5, 0, 0, 5, -5, 0},
+     true,
+     {-4, 3, 3, 4, 4, -3},
+     true,
+     2,
+     {0, 1},
+     {{5, 0, 0, 1, false, true}, {-4, 3, 1, 0, false, true}},
+     -1},
+    {"contained",
+     {5, 0, 0, 5, -5, 0},
+     true,
+     {4, 3, 0, 5, -4, 3},
+     true,
+     1,
+     {1, -1},
+     {{-4, 3, 1, 2, false, true}},
+     -1},
+    {"common extremity, overlapping",
+     {5, 0, 0, 5, -5, 0},
+     true,
+     {5, 0, 3, 4, -3, 4},
+     true,
+     1,
+     {1, -1},
+     {{-3, 4, 1, 2, false, true}},
+     -1},
+    {"sharing only a third point",
+     {5, 0, 0, 5, -5, 0},
+     true,
+     {-4, -3, -5, 0, -4, 3},
+     true,
+     2,
+     {0, 1},
+     {{-5, 0, 2, 1, false, true}, {-4, 3, 1, 2, false, true}},
+     -1},
+    {"apart on one circle", {5, 0, 4, 3, 3, 4}, true, {-3, -4, 0, -5, 3, -4}, true, 0, {-1, -1}, {}, 0},
+    {"apart, boxes meeting", {5, 0, 4, 3, 3, 4}, true, {4, -3, 3, -4, 0, -5}, true, 0, {-1, -1}, {}, 0},
+};
+
+Reference CoCircularReference(const CoCircularCase& k, double scale, double ox, double oy, bool strict) {
+  Reference ref;
+  if (strict && k.strict_status != k.status) {
+    ref.status = k.strict_status;
+    if (k.strict_status == -1) return ref;
+  }
+  ref.status = k.status;
+  for (int i = 0; i < 2; ++i) {
+    if (k.slot[i] < 0) continue;
+    RefPoint& r = ref.p[k.slot[i]];
+    r.set = true;
+    r.p.x = zulexp_test::SurdOf(mpq_class(k.e[i].x) * Exact(scale) + Exact(ox));
+    r.p.y = zulexp_test::SurdOf(mpq_class(k.e[i].y) * Exact(scale) + Exact(oy));
+    r.pos1 = k.e[i].pos1;
+    r.pos2 = k.e[i].pos2;
+    r.shared = true;
+    r.touching = k.e[i].touching;
+    r.overlap_end = k.e[i].overlap_end;
+  }
+  return ref;
+}
+
+// Each case in its written order, the other order against it.
+TEST(ArcPairs, ArcsOfOneCircle) {
+  int built = 0;
+  for (const Transform& t : kTransforms) {
+    for (const CoCircularCase& k : kCoCircular) {
+      Config cc{k.name, A, {}, k.mid1, A, {}, k.mid2};
+      std::copy(k.c1, k.c1 + 6, cc.c1);
+      std::copy(k.c2, k.c2 + 6, cc.c2);
+      Curve c1, c2;
+      if (!Build(cc, t, c1, c2)) continue;
+      ++built;
+      const std::string what = std::string(k.name) + " / " + t.name;
+      CheckAgainst(c1, c2, CoCircularReference(k, t.scale, t.offset_x, t.offset_y, false),
+                   CoCircularReference(k, t.scale, t.offset_x, t.offset_y, true), nullptr, what);
+      if (HasFailure()) return;
+    }
+  }
+  EXPECT_GT(built, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// Curves with NaN or infinite coordinates are outside the contract: the
+// entry returns, throws nothing, and gives the caller's rounding mode back.
+TEST(ArcPairs, NonFiniteInputReturnsAndRestoresTheRoundingMode) {
+  const double bad[] = {std::numeric_limits<double>::quiet_NaN(), INFINITY, -INFINITY};
+  const Curve arc{true, {5, 0, 0, 5, -5, 0}, true};
+  const Curve other_arc{true, {3, 0, 8, 5, 13, 0}, true};
+  const Curve seg{false, {-6, 3, 6, 3, 0, 0}, true};
+  const Curve* pairs[][2] = {{&arc, &seg}, {&seg, &arc}, {&arc, &other_arc}};
+  for (int mode : zulexp_test::kRoundingModes) {
+    for (double x : bad) {
+      for (const auto& pair : pairs) {
+        for (int which = 0; which < 2; ++which) {
+          for (int i = 0; i < pair[which]->Count(); ++i) {
+            Curve c[2] = {*pair[0], *pair[1]};
+            c[which].v[i] = x;
+            for (const Switches& w : {Switches{}, Switches{false, false, true, false, true}}) {
+              zulexp_test::ScopedRoundingMode m(mode);
+              try {
+                (void)RunPair(c[0], c[1], w);
+              } catch (const std::bad_alloc&) {
+              } catch (...) {
+                ADD_FAILURE() << "exception for curve " << which << " coordinate " << i << " = " << x;
+              }
+              EXPECT_EQ(std::fegetround(), mode);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// In every caller rounding mode the answers and the tolerance hold, and the
+// mode comes back.
+TEST(ArcPairs, CallerRoundingModes) {
+  zulexp_test::Rng rng(78);
+  for (int mode : zulexp_test::kRoundingModes) {
+    for (int n = 0; n < 60; ++n) {
+      Curve a{true, {}, true};
+      Curve b{n % 2 == 0, {}, true};
+      for (double& x : a.v) x = rng.Uniform(-10, 10);
+      for (double& x : b.v) x = rng.Uniform(-10, 10);
+      const double origin[2] = {a.v[0], a.v[1]};
+      Outcome o;
+      {
+        zulexp_test::ScopedRoundingMode m(mode);
+        o = RunPair(a, b, {});
+        EXPECT_EQ(std::fegetround(), mode);
+      }
+      ExpectMatches(o, Expect(a, b, false), origin, zulexp_test::RoundingModeName(mode));
+    }
+  }
+}
+
+// A horizontal chord: both abscissas are roots of one equation, each the
+// other's twin, so that their order needs no arithmetic; the ordinate is
+// one rational number.
+TEST(ArcPairs, HorizontalChordRootsAreTwins) {
+  const ZULExpArc2D arc(5, 0, 0, 5, -5, 0, true);
+  const ZULExpSegment2D seg(-6, 3, 6, 3);
+  ZULExpPreparedArc c1(arc, 0);
+  ZULExpPreparedSegment c2(seg, 1);
+  const double origin[2] = {5, 0};
+  ZULExpPairState state(c1, c2, origin);
+  ZULExpLazinessControl control;
+  const ZULExpIntersectOptions options;
+  const ZULExpEvaluationContext context(options, control);
+  ASSERT_EQ(ZULExpIntersectPair(c1, c2, context, state), 2);
+  const auto& p1 = state.record1.Point<ZULExpDynamic>();
+  const auto& p2 = state.record2.Point<ZULExpDynamic>();
+  ASSERT_EQ(p1.x.kind, ZULExpNUMBERQUADRATIC);
+  ASSERT_EQ(p2.x.kind, ZULExpNUMBERQUADRATIC);
+  EXPECT_EQ(p1.x.quadratic.twin, &p2.x.quadratic);
+  EXPECT_EQ(p2.x.quadratic.twin, &p1.x.quadratic);
+  EXPECT_TRUE(p1.x.quadratic.is_minus_root);
+  EXPECT_FALSE(p2.x.quadratic.is_minus_root);
+  EXPECT_EQ(p1.y.kind, ZULExpNUMBERRATIONAL);
+  // Translated by the origin (5, 0): within 4 ulps of 5.
+  EXPECT_NEAR(state.record1.x, -4.0, 4 * 0x1p-50);
+  EXPECT_NEAR(state.record2.x, 4.0, 4 * 0x1p-50);
+  EXPECT_NEAR(state.record1.y, 3.0, 4 * 0x1p-50);
+  EXPECT_NEAR(state.record2.y, 3.0, 4 * 0x1p-50);
+}
+
+}  // namespace

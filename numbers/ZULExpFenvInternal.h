@@ -104,16 +104,19 @@ inline int GetRound() noexcept { return X87RoundIn(ReadX87Control()); }
 // The mode of the unit that does the library's arithmetic (MXCSR).
 inline int GetSseRound() noexcept { return SseRoundIn(ReadMxcsr()); }
 
-// The one place that writes the rounding mode: x87_mode into the x87
-// control word's field and sse_mode into MXCSR's (FE_* rounding macros),
-// everything else of the two control registers kept.  cw and csr are the
-// x87 control word and MXCSR as the caller has just read them; no
-// floating-point instruction may run between that read and this write, so
-// that MXCSR's flags are the current ones.
-inline void WriteRoundingModes(int x87_mode, unsigned short cw, int sse_mode, unsigned int csr) noexcept {
+// The one place that writes the rounding mode.  sse_mode (an FE_* rounding
+// macro) goes into MXCSR's field and, when `x87` is set, x87_mode into the
+// x87 control word's field, everything else of the two control registers
+// kept.  cw and csr are the x87 control word and MXCSR as the caller has
+// just read them; no floating-point instruction may run between that read
+// and this write, so that MXCSR's flags are the current ones.  The
+// cascades' interval stage switches MXCSR alone (its code is SSE
+// arithmetic only); the guard and the interval operators switch both.
+inline void WriteRoundingModes(int x87_mode, unsigned short cw, int sse_mode, unsigned int csr,
+                               bool x87 = true) noexcept {
   CountModeSwitch();
   WriteMxcsr(WithSseRound(csr, sse_mode));
-  WriteX87Control(WithX87Round(cw, x87_mode));
+  if (x87) WriteX87Control(WithX87Round(cw, x87_mode));
 }
 
 // fesetround(mode) for the four FE_* rounding macros: both fields.
@@ -228,8 +231,7 @@ class IntervalStageRounding {
 inline IntervalStageRounding::IntervalStageRounding(unsigned int status) noexcept
     : saved_(SseRoundIn(status)) {
   if (saved_ != FE_DOWNWARD) {
-    CountModeSwitch();
-    WriteMxcsr(WithSseRound(status, FE_DOWNWARD));
+    WriteRoundingModes(0, 0, FE_DOWNWARD, status, /*x87=*/false);
     switched_ = true;
   }
 }
@@ -237,8 +239,7 @@ inline IntervalStageRounding::IntervalStageRounding(unsigned int status) noexcep
 inline void IntervalStageRounding::Leave(unsigned int status) noexcept {
   left_ = true;
   if (!switched_) return;
-  CountModeSwitch();
-  WriteMxcsr(WithSseRound(status, saved_));
+  WriteRoundingModes(0, 0, saved_, status, /*x87=*/false);
 }
 #else
 inline IntervalStageRounding::IntervalStageRounding(unsigned int) noexcept : saved_(std::fegetround()) {

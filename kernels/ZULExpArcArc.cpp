@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "kernels/ZULExpCommonStretchInternal.h"
 #include "kernels/ZULExpLineCircleInternal.h"
 
 namespace {
@@ -48,89 +49,13 @@ RadicalLine<N> MakeRadicalLine(const ZULExpArcData<N>& d1, const ZULExpArcData<N
   return l;
 }
 
-// An end of a common stretch: a defining point, copied.
-template <class T>
-void RecordOverlapEnd(ZULExpIntersectionRecord& record, const ZULExpPoint2D& extremity,
-                      std::int32_t position1, std::int32_t position2, const double* origin) {
-  record.x = extremity.x;
-  record.y = extremity.y;
-  record.position1 = position1;
-  record.position2 = position2;
-  record.shared_defining_point = true;
-  record.overlap_end = true;
-  StorePoint<T>(record, MakePoint<ZULExpStageNumber<T>>(extremity.x, extremity.y, origin));
-  record.status = 1;
-}
+using zulexp_detail::OtherEndOnCurve;
 
-// A translated point of the circle of arc a located on a: 0, 1, 2, -1
-// outside, -2 undecided.
-template <class T>
-int LocateOn(const ZULExpTranslatedPoint<ZULExpStageNumber<T>>& p, const ZULExpPreparedArc& a) {
-  using zulexp_detail::DoubleDirection;
-  const auto& d = a.Data<T>();
-  const ZULExpArc2D& k = a.arc();
-  return LocateOnArc(p, d, d.start, d.end, DoubleDirection(k.extr1_x(), k.extr2_x()),
-                     DoubleDirection(k.extr1_y(), k.extr2_y()), true);
-}
-
-// Arcs s and c of one circle with one common extremity: whether the other
-// extremity of s lies on c.  1 yes, 0 no, -2 undecided (which must not read
-// as "no": the arcs would be called touching where they overlap).
-template <class T>
-int OtherEndOnCurve(const ZULExpPreparedArc& s, const ZULExpPreparedArc& c) {
-  const ZULExpArc2D& k = c.arc();
-  const ZULExpPoint2D& e1 = s.arc().extremity1();
-  const bool first_is_shared = lc::SameDoubles(e1, k.extremity1()) || lc::SameDoubles(e1, k.extremity2());
-  const auto& d = s.Data<T>();
-  const int r = LocateOn<T>(first_is_shared ? d.end : d.start, c);
-  if (r == -2) return -2;
-  return r >= 0 ? 1 : 0;
-}
-
-// Two arcs of one circle sharing a stretch.  The rule reports the second
-// extremity of each arc that lies on the other one: record 1 for arc 1's,
-// record 2 for arc 2's, a common second extremity once.  When it reports
-// nothing although the arcs share a stretch (they run opposite ways, each
-// starting inside the other), the ends of the common part are the two
-// first extremities, each on the other arc: they are reported instead.
-// 0, 1, 2 points, or -2 undecided.
+// Two arcs of one circle sharing a stretch: the ends of the common part
+// (CommonStretchEnds).  0, 1, 2 points, or -2 undecided.
 template <class T>
 int CoCircularOverlap(ArcPair& c) {
-  ZULExpIntersectionRecord& r1 = c.record1;
-  ZULExpIntersectionRecord& r2 = c.record2;
-  r1.status = 0;
-  r2.status = 0;
-  const ZULExpArc2D& a1 = c.first.arc();
-  const ZULExpArc2D& a2 = c.second.arc();
-  if (lc::SameDoubles(a1.extremity2(), a2.extremity2())) {
-    RecordOverlapEnd<T>(r1, a1.extremity2(), 2, 2, c.origin);
-    return 1;
-  }
-  const auto& d1 = c.first.Data<T>();
-  const auto& d2 = c.second.Data<T>();
-  const int e2_on_2 = LocateOn<T>(d1.end, c.second);
-  if (e2_on_2 == -2) return -2;
-  const int e2_on_1 = LocateOn<T>(d2.end, c.first);
-  if (e2_on_1 == -2) return -2;
-  int n = 0;
-  if (e2_on_2 >= 0) {
-    RecordOverlapEnd<T>(r1, a1.extremity2(), 2, e2_on_2, c.origin);
-    ++n;
-  }
-  if (e2_on_1 >= 0) {
-    RecordOverlapEnd<T>(r2, a2.extremity2(), e2_on_1, 2, c.origin);
-    return n + 1;
-  }
-  if (n > 0 || lc::SameDoubles(a1.extremity1(), a2.extremity1())) return n;
-  const int e1_on_2 = LocateOn<T>(d1.start, c.second);
-  if (e1_on_2 == -2) return -2;
-  if (e1_on_2 < 0) return 0;
-  const int e1_on_1 = LocateOn<T>(d2.start, c.first);
-  if (e1_on_1 == -2) return -2;
-  if (e1_on_1 < 0) return 0;
-  RecordOverlapEnd<T>(r1, a1.extremity1(), 0, e1_on_2, c.origin);
-  RecordOverlapEnd<T>(r2, a2.extremity1(), e1_on_1, 0, c.origin);
-  return 2;
+  return zulexp_detail::CommonStretchEnds<T>(c);
 }
 
 // A common extremity where the arcs meet end to end: touching, crossing 0.

@@ -27,6 +27,7 @@
 #include <utility>
 
 #include "curves/ZULExpArcLevelsInternal.h"
+#include "kernels/ZULExpCommonStretchInternal.h"
 #include "kernels/ZULExpIntersectionRecord.h"
 #include "kernels/ZULExpLocateInternal.h"
 #include "kernels/ZULExpPairCascadeInternal.h"
@@ -52,9 +53,8 @@ struct Line {
   const N& c;
 };
 
-inline bool SameDoubles(const ZULExpPoint2D& p, const ZULExpPoint2D& q) noexcept {
-  return p.x == q.x && p.y == q.y;
-}
+using zulexp_detail::AcceptShared;
+using zulexp_detail::SameDoubles;
 
 inline int CachedSign(std::int32_t& slot, const auto& x) {
   if (slot == -2) slot = zulexp_detail::Sgn(x);
@@ -176,14 +176,6 @@ int PlaceOnBothOnly(ZULExpIntersectionRecord& record, const C& c) {
   const ZULExpPlacement p1 = Place<T>(record, c.first);
   if (p1.status != 1) return p1.status;
   return Place<T>(record, c.second).status;
-}
-
-// The shared point found by the pre-pass, made at the level from its
-// doubles (which it keeps: they are a defining point's, bit for bit).
-template <class T, class C>
-void AcceptShared(C& c, ZULExpIntersectionRecord& record) {
-  StorePoint<T>(record, MakePoint<ZULExpStageNumber<T>>(record.x, record.y, c.origin));
-  record.status = 1;
 }
 
 // A tangent contact (B/A, B'/A) into record 1, record 2 empty.  Without

@@ -49,6 +49,11 @@ inline void RecordCoincidence(ZULExpIntersectionRecord& record, const ZULExpPoin
 
 namespace zulexp_detail {
 
+// Two points equal as doubles (so a NaN never matches).
+inline bool SameDoubles(const ZULExpPoint2D& p, const ZULExpPoint2D& q) noexcept {
+  return p.x == q.x && p.y == q.y;
+}
+
 // The defining points of a curve with their position codes, in list order:
 // an arc gives extremity1 (0), mid_point (1, or -1 when it is not on the
 // arc), extremity2 (2); a segment its two extremities.
@@ -82,7 +87,7 @@ inline void CoincidencePrePass(ZULExpPairState& state) {
   for (int i = 0; i < na; ++i) {
     for (int j = 0; j < nb; ++j) {
       if (qa[i] == -1 || qb[j] == -1) continue;
-      if (pa[i]->x == pb[j]->x && pa[i]->y == pb[j]->y) {
+      if (SameDoubles(*pa[i], *pb[j])) {
         RecordCoincidence(matches == 0 ? state.record1 : state.record2, *pa[i], qa[i], qb[j]);
         ++matches;
       }

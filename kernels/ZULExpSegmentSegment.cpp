@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "kernels/ZULExpCommonStretchInternal.h"
 #include "kernels/ZULExpLocateInternal.h"
 #include "kernels/ZULExpPairCascadeInternal.h"
 #include "numbers/ZULExpFenvInternal.h"
@@ -42,100 +43,15 @@ constexpr int kCollinearDecision = 8;
 
 const ZULExpLazinessControl kBoxControl{};
 
-bool SameDoubles(const ZULExpPoint2D& a, const ZULExpPoint2D& b) noexcept { return a.x == b.x && a.y == b.y; }
+using zulexp_detail::AcceptShared;
+using zulexp_detail::OtherEndOnCurve;
+using zulexp_detail::SameDoubles;
 
-// The shared point found by the pre-pass, made at the level from its
-// doubles.
-template <class T>
-void AcceptShared(SegmentPair& c) {
-  StorePoint<T>(c.record1, MakePoint<ZULExpStageNumber<T>>(c.record1.x, c.record1.y, c.origin));
-  c.record1.status = 1;
-}
-
-// An end of a common stretch: a defining point, copied.
-template <class T>
-void RecordOverlapEnd(ZULExpIntersectionRecord& record, const ZULExpPoint2D& extremity, std::int32_t position1,
-                      std::int32_t position2, const double* origin) {
-  record.x = extremity.x;
-  record.y = extremity.y;
-  record.position1 = position1;
-  record.position2 = position2;
-  record.shared_defining_point = true;
-  record.overlap_end = true;
-  StorePoint<T>(record, MakePoint<ZULExpStageNumber<T>>(extremity.x, extremity.y, origin));
-  record.status = 1;
-}
-
-// A translated point of segment s located on the collinear segment c:
-// 0, 1, 2, -1 outside, -2 undecided.
-template <class T>
-int LocateOn(const ZULExpTranslatedPoint<ZULExpStageNumber<T>>& p, const ZULExpPreparedSegment& c) {
-  using zulexp_detail::DoubleDirection;
-  const auto& d = c.Data<T>();
-  const ZULExpSegment2D& k = c.segment();
-  return LocateOnSegment(p, d.start, d.end, DoubleDirection(k.extr1_x(), k.extr2_x()),
-                         DoubleDirection(k.extr1_y(), k.extr2_y()));
-}
-
-// Whether the extremity of s that is not a defining point of c lies on c
-// (s and c collinear): 1 yes, 0 no, -2 undecided.  An undecided placement
-// must not read as "not on the curve": that would report a touching point
-// where the segments overlap.
-template <class T>
-int OtherEndOnCurve(const ZULExpPreparedSegment& s, const ZULExpPreparedSegment& c) {
-  const ZULExpSegment2D& k = c.segment();
-  const ZULExpPoint2D& e1 = s.segment().extremity1();
-  const bool first_is_shared = SameDoubles(e1, k.extremity1()) || SameDoubles(e1, k.extremity2());
-  const auto& d = s.Data<T>();
-  const int r = LocateOn<T>(first_is_shared ? d.end : d.start, c);
-  if (r == -2) return -2;
-  return r >= 0 ? 1 : 0;
-}
-
-// Two segments on one line.  The rule reports the second extremity of each
-// segment that lies on the other one: record 1 for segment 1's, record 2
-// for segment 2's.  When it reports nothing although the segments share a
-// stretch of positive length (they run opposite ways, each starting inside
-// the other), the ends of the common part are the two first extremities,
-// both on the other segment: they are reported instead, the same way.
-// 0, 1, 2 points, or -2 undecided.
+// Two segments on one line sharing a stretch: the ends of the common part
+// (CommonStretchEnds).  0, 1, 2 points, or -2 undecided.
 template <class T>
 int CollinearOverlap(SegmentPair& c) {
-  ZULExpIntersectionRecord& r1 = c.record1;
-  ZULExpIntersectionRecord& r2 = c.record2;
-  r1.status = 0;
-  r2.status = 0;
-  const ZULExpSegment2D& s1 = c.first.segment();
-  const ZULExpSegment2D& s2 = c.second.segment();
-  if (SameDoubles(s1.extremity2(), s2.extremity2())) {
-    RecordOverlapEnd<T>(r1, s1.extremity2(), 2, 2, c.origin);
-    return 1;
-  }
-  const auto& d1 = c.first.Data<T>();
-  const auto& d2 = c.second.Data<T>();
-  const int e2_on_2 = LocateOn<T>(d1.end, c.second);
-  if (e2_on_2 == -2) return -2;
-  const int e2_on_1 = LocateOn<T>(d2.end, c.first);
-  if (e2_on_1 == -2) return -2;
-  int n = 0;
-  if (e2_on_2 >= 0) {
-    RecordOverlapEnd<T>(r1, s1.extremity2(), 2, e2_on_2, c.origin);
-    ++n;
-  }
-  if (e2_on_1 >= 0) {
-    RecordOverlapEnd<T>(r2, s2.extremity2(), e2_on_1, 2, c.origin);
-    return n + 1;
-  }
-  if (n > 0 || SameDoubles(s1.extremity1(), s2.extremity1())) return n;
-  const int e1_on_2 = LocateOn<T>(d1.start, c.second);
-  if (e1_on_2 == -2) return -2;
-  if (e1_on_2 < 0) return 0;
-  const int e1_on_1 = LocateOn<T>(d2.start, c.first);
-  if (e1_on_1 == -2) return -2;
-  if (e1_on_1 < 0) return 0;
-  RecordOverlapEnd<T>(r1, s1.extremity1(), 0, e1_on_2, c.origin);
-  RecordOverlapEnd<T>(r2, s2.extremity1(), e1_on_1, 0, c.origin);
-  return 2;
+  return zulexp_detail::CommonStretchEnds<T>(c);
 }
 
 // ---- the crossing's doubles at the dynamic level ----
@@ -429,7 +345,7 @@ int SegmentSegmentIntersection(SegmentPair& c) {
   }
   if (decisions[kParallelDecision] != 0) {
     if (r1.shared_defining_point) {
-      AcceptShared<T>(c);
+      AcceptShared<T>(c, c.record1);
       return 1;
     }
     if (!have_dd) {
@@ -479,7 +395,7 @@ int SegmentSegmentIntersection(SegmentPair& c) {
     const int b = a == 1 ? 1 : OtherEndOnCurve<T>(c.second, c.first);
     if (b == -2) return -2;
     if (a == 0 && b == 0) {
-      AcceptShared<T>(c);
+      AcceptShared<T>(c, c.record1);
       r1.touching = true;
       r1.crossing = 0;
       return 1;

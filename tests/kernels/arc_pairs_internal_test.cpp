@@ -26,9 +26,18 @@
 
 #include "kernels/ZULExpPairCascadeInternal.h"
 #include "support/ExactOracle.h"
+#include "support/PairCheck.h"
 #include "support/TestInputs.h"
 
 namespace {
+
+using zulexp_test::ExpectSwapped;
+using zulexp_test::IsEmpty;
+using zulexp_test::Outcome;
+using zulexp_test::Place;
+using zulexp_test::RowSum;
+using zulexp_test::Switches;
+using zulexp_test::Transform;
 
 using zulexp_test::Exact;
 using zulexp_test::Surd;
@@ -242,39 +251,9 @@ bool FirstBeforeSecond(const Curve& k1, const Reference& ref) {
 
 // ---- running the entry ----------------------------------------------------------------
 
-struct Switches {
-  bool dynamic = true, interval = true, exact = true;
-  bool strict = false, sort_points = false;
-  bool conversion = false;
-};
-
-struct Outcome {
-  int status = 0;
-  ZULExpIntersectionPoint p[2];
-  ZULExpLazinessControl control;
-};
-
 Outcome RunPair(const Curve& k1, const Curve& k2, const Switches& w) {
   const Built c1(k1), c2(k2);
-  Outcome out;
-  out.control.use_dynamic = w.dynamic;
-  out.control.use_interval = w.interval;
-  out.control.use_exact = w.exact;
-  ZULExpIntersectOptions options;
-  options.strict = w.strict;
-  options.sort_points = w.sort_points;
-  options.conversion_flag = w.conversion;
-  const ZULExpEvaluationContext context(options, out.control);
-  out.status = ZULExpIntersectPairOfCurves(c1.object(), c2.object(), context, out.p[0], out.p[1]);
-  return out;
-}
-
-std::uint32_t RowSum(const std::uint32_t* row) { return row[0] + row[1] + row[2]; }
-
-bool IsEmpty(const ZULExpIntersectionPoint& p) {
-  const ZULExpIntersectionPoint e;
-  return !p.defined && p.x == e.x && p.y == e.y && p.position1 == -2 && p.position2 == -2 &&
-         p.object1 == nullptr;
+  return zulexp_test::RunPair(c1.object(), c2.object(), w);
 }
 
 void ExpectMatches(const Outcome& o, const Reference& ref, const double* origin, const std::string& what) {
@@ -300,25 +279,6 @@ void ExpectMatches(const Outcome& o, const Reference& ref, const double* origin,
       EXPECT_TRUE(zulexp_test::WithinUlpsOf(p.x, r.p.x, origin[0], 4)) << p.x;
       EXPECT_TRUE(zulexp_test::WithinUlpsOf(p.y, r.p.y, origin[1], 4)) << p.y;
     }
-  }
-}
-
-// (b, a) against (a, b): the same status and points, positions exchanged,
-// shared points bit for bit.
-void ExpectSwapped(const Outcome& ab, const Outcome& ba, const std::string& what) {
-  ASSERT_EQ(ab.status, ba.status) << what;
-  for (const ZULExpIntersectionPoint& p : ab.p) {
-    if (!p.defined) continue;
-    bool found = false;
-    for (const ZULExpIntersectionPoint& q : ba.p) {
-      if (!q.defined || q.position1 != p.position2 || q.position2 != p.position1) continue;
-      if (q.shared_defining_point != p.shared_defining_point || q.touching != p.touching ||
-          q.overlap_end != p.overlap_end)
-        continue;
-      if (p.shared_defining_point && !(q.x == p.x && q.y == p.y)) continue;
-      found = true;
-    }
-    EXPECT_TRUE(found) << what << ": point (" << p.x << ", " << p.y << ") missing in the other order";
   }
 }
 
@@ -497,11 +457,6 @@ const Config kConfigs[] = {
     {"degenerate second arc", U_ARC, A, {0, 0, 1, 1, 2, 2}, true},
 };
 
-struct Transform {
-  const char* name;
-  double scale, offset_x, offset_y;
-};
-
 const Transform kTransforms[] = {
     {"unit", 1.0, 0.0, 0.0},
     {"small", 0x1p-30, 0.0, 0.0},
@@ -513,12 +468,6 @@ const Transform kTransforms[] = {
     {"tiny", 0x1p-600, 0.0, 0.0},
     {"huge", 0x1p600, 0.0, 0.0},
 };
-
-bool Place(int c, double scale, double offset, double& out) {
-  const mpq_class exact = mpq_class(c) * Exact(scale) + Exact(offset);
-  out = exact.get_d();
-  return std::isfinite(out) && Exact(out) == exact;
-}
 
 bool Build(const Config& k, const Transform& t, Curve& c1, Curve& c2) {
   c1 = Curve{k.arc1, {}, k.mid1};

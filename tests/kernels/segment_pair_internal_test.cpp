@@ -19,9 +19,18 @@
 
 #include "kernels/ZULExpPairCascadeInternal.h"
 #include "support/ExactOracle.h"
+#include "support/PairCheck.h"
 #include "support/TestInputs.h"
 
 namespace {
+
+using zulexp_test::ExpectSwapped;
+using zulexp_test::IsEmpty;
+using zulexp_test::Outcome;
+using zulexp_test::Place;
+using zulexp_test::RowSum;
+using zulexp_test::Switches;
+using zulexp_test::Transform;
 
 using zulexp_test::Exact;
 using zulexp_test::P2;
@@ -139,39 +148,10 @@ Reference Expect(const Seg& s1, const Seg& s2, bool strict) {
 
 // ---- running the entry ----------------------------------------------------------------
 
-struct Switches {
-  bool dynamic = true, interval = true, exact = true;
-  bool strict = false, sort_points = false;
-  bool conversion = false;
-};
-
-struct Outcome {
-  int status = 0;
-  ZULExpIntersectionPoint p[2];
-  ZULExpLazinessControl control;
-};
-
 Outcome RunPair(const Seg& s1, const Seg& s2, const Switches& w) {
   const ZULExpSegment2D c1(s1.a.c[0], s1.a.c[1], s1.b.c[0], s1.b.c[1]);
   const ZULExpSegment2D c2(s2.a.c[0], s2.a.c[1], s2.b.c[0], s2.b.c[1]);
-  Outcome out;
-  out.control.use_dynamic = w.dynamic;
-  out.control.use_interval = w.interval;
-  out.control.use_exact = w.exact;
-  ZULExpIntersectOptions options;
-  options.strict = w.strict;
-  options.sort_points = w.sort_points;
-  options.conversion_flag = w.conversion;
-  const ZULExpEvaluationContext context(options, out.control);
-  out.status = ZULExpIntersectPairOfCurves(c1, c2, context, out.p[0], out.p[1]);
-  return out;
-}
-
-std::uint32_t RowSum(const std::uint32_t* row) { return row[0] + row[1] + row[2]; }
-
-bool IsEmpty(const ZULExpIntersectionPoint& p) {
-  const ZULExpIntersectionPoint e;
-  return !p.defined && p.x == e.x && p.y == e.y && p.position1 == -2 && p.position2 == -2 && p.object1 == nullptr;
+  return zulexp_test::RunPair(c1, c2, w);
 }
 
 // The outcome of a decided call against the reference, slot by slot.
@@ -201,26 +181,6 @@ void ExpectMatches(const Outcome& o, const Reference& ref, const double* origin,
       EXPECT_TRUE(zulexp_test::WithinUlpsOf(p.x, r.x, origin[0], 4)) << p.x << " vs " << r.x.get_d();
       EXPECT_TRUE(zulexp_test::WithinUlpsOf(p.y, r.y, origin[1], 4)) << p.y << " vs " << r.y.get_d();
     }
-  }
-}
-
-// Result of (b, a) is that of (a, b) with the curves' roles swapped: the
-// same status and the same set of points, positions exchanged, shared
-// points bit for bit.
-void ExpectSwapped(const Outcome& ab, const Outcome& ba, const std::string& what) {
-  ASSERT_EQ(ab.status, ba.status) << what;
-  for (const ZULExpIntersectionPoint& p : ab.p) {
-    if (!p.defined) continue;
-    bool found = false;
-    for (const ZULExpIntersectionPoint& q : ba.p) {
-      if (!q.defined || q.position1 != p.position2 || q.position2 != p.position1) continue;
-      if (q.shared_defining_point != p.shared_defining_point || q.touching != p.touching ||
-          q.overlap_end != p.overlap_end)
-        continue;
-      if (p.shared_defining_point && !(q.x == p.x && q.y == p.y)) continue;
-      found = true;
-    }
-    EXPECT_TRUE(found) << what << ": point (" << p.x << ", " << p.y << ") missing in the other order";
   }
 }
 
@@ -370,11 +330,6 @@ const Config kConfigs[] = {
     {"degenerate both at one point", {1, 1, 1, 1, 1, 1, 1, 1}},
 };
 
-struct Transform {
-  const char* name;
-  double scale, offset_x, offset_y;
-};
-
 // Lattice values c become c scale + offset, exactly (checked).
 const Transform kTransforms[] = {
     {"unit", 1.0, 0.0, 0.0},
@@ -388,12 +343,6 @@ const Transform kTransforms[] = {
     {"tiny (products underflow)", 0x1p-1000, 0.0, 0.0},
     {"huge (products overflow)", 0x1p1000, 0.0, 0.0},
 };
-
-bool Place(int c, double scale, double offset, double& out) {
-  const mpq_class exact = mpq_class(c) * Exact(scale) + Exact(offset);
-  out = exact.get_d();
-  return std::isfinite(out) && Exact(out) == exact;
-}
 
 void Coordinates(const Config& k, const Transform& t, double* v) {
   for (int i = 0; i < 8; ++i) Place(k.c[i], t.scale, i % 2 == 0 ? t.offset_x : t.offset_y, v[i]);

@@ -9,10 +9,10 @@
 // overlap it in y are found in two disjoint parts, by the two cases above
 // applied to the y-intervals:
 //   stabbing  the active boxes whose y-interval contains y_min(i): a segment
-//             tree over the ranks of the distinct y values holds every
-//             active box in the O(log n) canonical nodes of its y-interval,
-//             so the boxes containing a rank are exactly those stored on the
-//             leaf-to-root path of that rank;
+//             tree over the ranks of the distinct y_min values holds every
+//             active box in the O(log n) canonical nodes of the ranks its
+//             y-interval covers, so the boxes containing a rank are exactly
+//             those stored on the leaf-to-root path of that rank;
 //   starts    the active boxes whose y_min lies in (y_min(i), y_max(i)]: a
 //             contiguous range of positions in the y_min order, read from a
 //             bit set of the active positions with a summary level per 64
@@ -109,29 +109,74 @@ class ActivePositions {
   std::vector<std::vector<std::uint64_t>> levels_;
 };
 
+// Keys that order as the doubles they come from: the sign bit flipped for
+// positive values, all bits flipped for negative ones (so more negative is
+// smaller), -0.0 taken as +0.0.  Not for NaN.
+std::uint64_t OrderKey(double v) {
+  if (v == 0) v = 0.0;
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+  return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+}
+
+struct Keyed {
+  std::uint64_t key;
+  Id id;
+};
+
+// A stable sort by key: least significant byte first, skipping the bytes
+// that all keys share.  Eight passes at most over the records, against the
+// unpredictable branches of a comparison sort on random coordinates.
+void SortByKey(std::vector<Keyed>& v) {
+  std::vector<std::size_t> counts(8 * 256, 0);
+  for (const Keyed& r : v)
+    for (int d = 0; d < 8; ++d) ++counts[256 * static_cast<std::size_t>(d) + ((r.key >> (8 * d)) & 0xFF)];
+  std::vector<Keyed> other(v.size());
+  for (int d = 0; d < 8; ++d) {
+    std::size_t* c = counts.data() + 256 * d;
+    if (c[(v.front().key >> (8 * d)) & 0xFF] == v.size()) continue;
+    std::size_t sum = 0;
+    for (int b = 0; b < 256; ++b) sum += std::exchange(c[b], sum);
+    for (const Keyed& r : v) other[c[(r.key >> (8 * d)) & 0xFF]++] = r;
+    v.swap(other);
+  }
+}
+
 // A segment tree over the ranks 0..leaves-1 whose nodes hold lists of box
 // ids.  Node 1 is the root, the leaf of rank r is node leaves + r, and the
 // children of v are 2v and 2v + 1 (any number of leaves: the bottom-up
 // decomposition of a range yields nodes whose leaves partition it, so the
 // nodes of a box's interval met on the path of a rank are one node when the
 // rank is in the interval and none otherwise).  Every list has its room
-// counted before the sweep (Count, then Allocate) and lives in one array.
+// counted before the sweep (Count, then Allocate) and lives in one array;
+// a node's two bounds sit side by side, one cache line for both.
 class CoverLists {
  public:
-  explicit CoverLists(std::size_t leaves) : leaves_(leaves), begin_(2 * leaves + 1, 0) {}
+  // One node more than the tree: ForEachNode may touch node 2 * leaves.
+  explicit CoverLists(std::size_t leaves) : leaves_(leaves), nodes_(2 * leaves + 1) {}
 
   void Count(Id lo, Id hi) {
-    ForEachNode(lo, hi, [this](std::size_t v) { ++begin_[v + 1]; });
+    ForEachNode(lo, hi, [this](std::size_t v, Id take) { nodes_[v].end += take; });
   }
 
+  // Every room gets one slot more than counted, so that Insert may write a
+  // node it does not take at its end.
   void Allocate() {
-    for (std::size_t v = 1; v < begin_.size(); ++v) begin_[v] += begin_[v - 1];
-    end_.assign(begin_.begin(), begin_.end() - 1);
-    entries_.resize(begin_.back());
+    std::size_t total = 0;
+    for (Node& node : nodes_) {
+      const std::size_t room = std::size_t{node.end} + 1;
+      if (total + room > std::numeric_limits<Id>::max()) throw std::length_error("ZULExpSweepLineBoxRejection: too many boxes");
+      node.begin = node.end = static_cast<Id>(total);
+      total += room;
+    }
+    entries_.resize(total);
   }
 
   void Insert(Id id, Id lo, Id hi) {
-    ForEachNode(lo, hi, [this, id](std::size_t v) { entries_[end_[v]++] = id; });
+    ForEachNode(lo, hi, [this, id](std::size_t v, Id take) {
+      Node& node = nodes_[v];
+      entries_[node.end] = id;
+      node.end += take;
+    });
   }
 
   // Calls report(j) for every stored j with alive(j) whose interval
@@ -139,7 +184,8 @@ class CoverLists {
   template <class Alive, class Report>
   void Stab(Id r, const Alive& alive, const Report& report) {
     for (std::size_t v = leaves_ + r; v != 0; v >>= 1) {
-      std::size_t k = begin_[v], e = end_[v];
+      Node& node = nodes_[v];
+      Id k = node.begin, e = node.end;
       while (k < e) {
         const Id j = entries_[k];
         if (alive(j)) {
@@ -149,22 +195,31 @@ class CoverLists {
           entries_[k] = entries_[--e];
         }
       }
-      end_[v] = e;
+      node.end = e;
     }
   }
 
  private:
+  struct Node {
+    Id begin = 0, end = 0;  // the live entries; the room ends at the next node's begin
+  };
+
+  // The canonical nodes of the ranks lo..hi, bottom-up.  Every level calls
+  // f(v, 1) for a node taken and f(v, 0) for one not taken, instead of
+  // branching on the low bits of the bounds, which are random.
   template <class F>
   void ForEachNode(Id lo, Id hi, const F& f) const {
     for (std::size_t l = lo + leaves_, r = hi + leaves_ + 1; l < r; l >>= 1, r >>= 1) {
-      if (l & 1) f(l++);
-      if (r & 1) f(--r);
+      const Id take_l = static_cast<Id>(l & 1), take_r = static_cast<Id>(r & 1);
+      f(l, take_l);
+      l += take_l;
+      r -= take_r;
+      f(r, take_r);
     }
   }
 
   std::size_t leaves_;
-  std::vector<std::size_t> begin_;  // node v's room is [begin_[v], begin_[v + 1])
-  std::vector<std::size_t> end_;    // node v's live entries are [begin_[v], end_[v])
+  std::vector<Node> nodes_;
   std::vector<Id> entries_;
 };
 
@@ -190,33 +245,33 @@ std::vector<std::pair<Id, Id>> OverlappingPairs(const SweepInput& in) {
   }
   if (valid.size() < 2) return pairs;
 
-  // Ranks of the distinct y values, and the y_min order: one sort of both
-  // sides of every box.  Slot 2g is y_min(g), slot 2g + 1 is y_max(g).
-  std::vector<std::pair<double, Id>> ys;
+  // The y_min order and the ranks of the distinct y_min values: one stable
+  // sort of both sides of every box, the y_min listed first so that they
+  // come before the y_max at equal values, and when a y_max is met every
+  // y_min not above it has been counted.  Slot 2g
+  // is y_min(g), slot 2g + 1 is y_max(g).  Box g covers the ranks
+  // rank_min[g]..rank_max[g], those of the y_min values in its y-interval.
+  std::vector<Keyed> ys;
   ys.reserve(2 * valid.size());
-  for (const Id g : valid) {
-    ys.emplace_back(in.boxes[g].y_min, 2 * g);
-    ys.emplace_back(in.boxes[g].y_max, 2 * g + 1);
-  }
-  std::sort(ys.begin(), ys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const Id g : valid) ys.push_back({OrderKey(in.boxes[g].y_min), 2 * g});
+  for (const Id g : valid) ys.push_back({OrderKey(in.boxes[g].y_max), 2 * g + 1});
+  SortByKey(ys);
   std::vector<Id> rank_min(n), rank_max(n), position(n);
   std::vector<Id> id_at_position;
   id_at_position.reserve(valid.size());
   std::vector<Id> starts_up_to_rank;  // number of y_min of rank <= r, per rank r
-  Id rank = 0;
-  for (std::size_t s = 0; s < ys.size(); ++s) {
-    if (s > 0 && ys[s].first != ys[s - 1].first) {
-      ++rank;
-    }
-    if (starts_up_to_rank.size() <= rank) starts_up_to_rank.push_back(static_cast<Id>(id_at_position.size()));
-    const Id g = ys[s].second >> 1;
-    if ((ys[s].second & 1) == 0) {
-      rank_min[g] = rank;
+  std::uint64_t last_start = 0;
+  for (const auto& [y, slot] : ys) {
+    const Id g = slot >> 1;
+    if ((slot & 1) == 0) {
+      if (id_at_position.empty() || y != last_start) starts_up_to_rank.push_back(0);
+      last_start = y;
+      rank_min[g] = static_cast<Id>(starts_up_to_rank.size() - 1);
       position[g] = static_cast<Id>(id_at_position.size());
       id_at_position.push_back(g);
-      starts_up_to_rank[rank] = static_cast<Id>(id_at_position.size());
+      starts_up_to_rank.back() = static_cast<Id>(id_at_position.size());
     } else {
-      rank_max[g] = rank;
+      rank_max[g] = static_cast<Id>(starts_up_to_rank.size() - 1);
     }
   }
   ys = {};
@@ -232,15 +287,16 @@ std::vector<std::pair<Id, Id>> OverlappingPairs(const SweepInput& in) {
   for (CoverLists& c : cover) c.Allocate();
 
   std::vector<double> x_max(n);
-  std::vector<std::pair<double, Id>> starts;
+  std::vector<Keyed> starts;
   starts.reserve(valid.size());
   for (const Id g : valid) {
-    starts.emplace_back(in.boxes[g].x_min, g);
+    starts.push_back({OrderKey(in.boxes[g].x_min), g});
     x_max[g] = in.boxes[g].x_max;
   }
-  std::sort(starts.begin(), starts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  SortByKey(starts);
 
-  for (const auto& [x, i] : starts) {
+  for (const auto& [key, i] : starts) {
+    const double x = in.boxes[i].x_min;
     const std::size_t own = set_of(i);
     const std::size_t other = in.two_sets ? 1 - own : own;
     auto alive = [&x_max, x](Id j) { return x_max[j] >= x; };

@@ -117,7 +117,7 @@ void CheckTwoSets(const Boxes& a, const Indices& ia, const Boxes& b, const Indic
   EXPECT_TRUE(SameLists(got_b, all_b)) << "all pairs, B";
   if (AllOrdered(a) && AllOrdered(b) && NoStartAtInfinity(a) && NoStartAtInfinity(b)) {
     CandidateLists lit_a = Fresh(a.size()), lit_b = Fresh(b.size());
-    zulexp_test::ReferenceCandidatesBetween(ia, BoxesOf(a), ib, BoxesOf(b), lit_a, lit_b);
+    ASSERT_TRUE(zulexp_test::ReferenceCandidatesBetween(ia, BoxesOf(a), ib, BoxesOf(b), lit_a, lit_b));
     EXPECT_TRUE(SameLists(got_a, lit_a)) << "per-axis, A";
     EXPECT_TRUE(SameLists(got_b, lit_b)) << "per-axis, B";
   }
@@ -346,6 +346,15 @@ TEST(SweepLine, NonFiniteAndEmptyBoxes) {
   Sweep::ComputeCandidates(idx, BoxesOf(boxes), got);
   EXPECT_TRUE(SameLists(got, want));
   CheckOneSet(boxes, idx);
+
+  // The per-axis two-set loop never moves past a start at +inf; the sweep
+  // ends with the pairs of all pairs.
+  {
+    const Indices point_at_infinity = {2}, rest = {0, 1, 3, 4};
+    CandidateLists ra(boxes.size()), rb(boxes.size());
+    EXPECT_FALSE(zulexp_test::ReferenceCandidatesBetween(point_at_infinity, BoxesOf(boxes), rest, BoxesOf(boxes), ra, rb));
+    CheckTwoSets(boxes, point_at_infinity, boxes, rest);
+  }
 
   // Two sets, each with every kind of box: the loop ends and the pairs are
   // those of all pairs.

@@ -13,8 +13,6 @@
 //    boxes with a NaN side or an empty interval (they take part in no pair).
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <concepts>
@@ -145,17 +143,20 @@ inline bool ReferenceBetweenAlongOneCoordinate(const EventList& sa, const EventL
   return true;
 }
 
+// False when a loop stalled (a start at +inf or NaN).
 template <BoxOfIndex FA, BoxOfIndex FB>
-void ReferenceCandidatesBetween(const std::vector<std::size_t>& ia, const FA& box_a, const std::vector<std::size_t>& ib,
+bool ReferenceCandidatesBetween(const std::vector<std::size_t>& ia, const FA& box_a, const std::vector<std::size_t>& ib,
                                 const FB& box_b, CandidateLists& result_a, CandidateLists& result_b) {
   CandidateMap xa, xb, ya, yb;
   using B = ZULExpBoundingBox;
-  ASSERT_TRUE(ReferenceBetweenAlongOneCoordinate(Events(ia, box_a, &B::x_min), Events(ia, box_a, &B::x_max),
-                                                 Events(ib, box_b, &B::x_min), Events(ib, box_b, &B::x_max), xa, xb));
-  ASSERT_TRUE(ReferenceBetweenAlongOneCoordinate(Events(ia, box_a, &B::y_min), Events(ia, box_a, &B::y_max),
-                                                 Events(ib, box_b, &B::y_min), Events(ib, box_b, &B::y_max), ya, yb));
+  if (!ReferenceBetweenAlongOneCoordinate(Events(ia, box_a, &B::x_min), Events(ia, box_a, &B::x_max),
+                                          Events(ib, box_b, &B::x_min), Events(ib, box_b, &B::x_max), xa, xb) ||
+      !ReferenceBetweenAlongOneCoordinate(Events(ia, box_a, &B::y_min), Events(ia, box_a, &B::y_max),
+                                          Events(ib, box_b, &B::y_min), Events(ib, box_b, &B::y_max), ya, yb))
+    return false;
   ReferenceIntersectLists(ia, xa, ya, result_a);
   ReferenceIntersectLists(ib, xb, yb, result_b);
+  return true;
 }
 
 // ---- all pairs -------------------------------------------------------------------

@@ -29,8 +29,9 @@
 // partners in ascending id order; ids are the positions in the list sorted
 // by index value, so ascending ids are ascending indices.
 //
-// Ties: all comparisons are <, <= and == on doubles, so -0.0 and +0.0 are
-// the same coordinate and touching boxes overlap; infinities order as usual.
+// Ties: the comparisons are <= on doubles and the sorts use keys that order
+// as the doubles do, so -0.0 and +0.0 are the same coordinate and touching
+// boxes overlap; infinities order as usual.
 // A NaN side or an empty interval makes `x_min <= x_max && y_min <= y_max`
 // false, and such a box is left out before anything else.
 #include "intersect/ZULExpSweepLineBoxRejectionInternal.h"
@@ -248,9 +249,9 @@ std::vector<std::pair<Id, Id>> OverlappingPairs(const SweepInput& in) {
   // The y_min order and the ranks of the distinct y_min values: one stable
   // sort of both sides of every box, the y_min listed first so that they
   // come before the y_max at equal values, and when a y_max is met every
-  // y_min not above it has been counted.  Slot 2g
-  // is y_min(g), slot 2g + 1 is y_max(g).  Box g covers the ranks
-  // rank_min[g]..rank_max[g], those of the y_min values in its y-interval.
+  // y_min not above it has been counted.  Slot 2g is y_min(g), slot 2g + 1
+  // is y_max(g).  Box g covers the ranks rank_min[g]..rank_max[g], those of
+  // the y_min values in its y-interval.
   std::vector<Keyed> ys;
   ys.reserve(2 * valid.size());
   for (const Id g : valid) ys.push_back({OrderKey(in.boxes[g].y_min), 2 * g});

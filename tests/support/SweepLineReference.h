@@ -114,27 +114,20 @@ inline bool ReferenceBetweenAlongOneCoordinate(const EventList& sa, const EventL
     if (ja < ea.size() && ea[ja].first < m) m = ea[ja].first;
     if (ib < sb.size() && sb[ib].first < m) m = sb[ib].first;
     if (jb < eb.size() && eb[jb].first < m) m = eb[jb].first;
-    bool started = false;
-    if (ia < sa.size() && sa[ia].first == m) {
-      const std::size_t i = sa[ia].second;
-      for (const std::size_t j : active_b) {
-        map_b[j].push_back(i);
-        map_a[i].push_back(j);
+    // A start of one set at m: partners of every open interval of the other.
+    auto start = [m](const EventList& starts, std::size_t& cursor, std::set<std::size_t>& own,
+                     const std::set<std::size_t>& other, CandidateMap& own_map, CandidateMap& other_map) {
+      if (cursor == starts.size() || starts[cursor].first != m) return false;
+      const std::size_t i = starts[cursor++].second;
+      for (const std::size_t j : other) {
+        other_map[j].push_back(i);
+        own_map[i].push_back(j);
       }
-      active_a.insert(i);
-      ++ia;
-      started = true;
-    }
-    if (ib < sb.size() && sb[ib].first == m) {
-      const std::size_t i = sb[ib].second;
-      for (const std::size_t j : active_a) {
-        map_a[j].push_back(i);
-        map_b[i].push_back(j);
-      }
-      active_b.insert(i);
-      ++ib;
-      started = true;
-    }
+      own.insert(i);
+      return true;
+    };
+    const bool started_a = start(sa, ia, active_a, active_b, map_a, map_b);
+    const bool started = start(sb, ib, active_b, active_a, map_b, map_a) || started_a;
     if (!started) {
       if (ja < ea.size() && ea[ja].first == m) active_a.erase(ea[ja++].second);
       if (jb < eb.size() && eb[jb].first == m) active_b.erase(eb[jb++].second);

@@ -184,12 +184,8 @@ struct SortRun {
 
 SortRun SortAlong(Star& star, Records list, const zulexp_test::Switches& w) {
   SortRun run;
-  run.control.use_dynamic = w.dynamic;
-  run.control.use_interval = w.interval;
-  run.control.use_exact = w.exact;
-  ZULExpIntersectOptions options;
-  options.strict = w.strict;
-  options.sort_points = true;
+  w.SetStages(run.control);
+  const ZULExpIntersectOptions options = w.Options();
   ZULExpEvaluationContext context(options, run.control);
   run.status = ZULExpSortAlongCurve(list, star.own(), context);
   run.list = list;
@@ -504,19 +500,14 @@ struct LexRun {
   ZULExpLazinessControl control;
 };
 
-LexRun SortPairList(const PairList& pairs, std::vector<ZULExpIntersectionRecord*> list,
-                    const zulexp_test::Switches& w) {
+LexRun SortPairList(std::vector<ZULExpIntersectionRecord*> list, const zulexp_test::Switches& w) {
   LexRun run;
-  run.control.use_dynamic = w.dynamic;
-  run.control.use_interval = w.interval;
-  run.control.use_exact = w.exact;
-  ZULExpIntersectOptions options;
-  options.sort_points = true;
+  w.SetStages(run.control);
+  const ZULExpIntersectOptions options = w.Options();
   ZULExpEvaluationContext context(options, run.control);
   run.status = ZULExpSortLexicographically(list, context);
   run.list = list;
   run.undecided_flag = context.driver_flag2;
-  (void)pairs;
   return run;
 }
 
@@ -573,7 +564,7 @@ TEST(SortLexicographically, LocationNumbersOfTwoPairsAtOnePointAndOneElsewhere) 
     ASSERT_EQ(pairs.list().size(), 3u) << c.name;
     for (const zulexp_test::Switches& w : {all, exact_only}) {
       std::vector<ZULExpIntersectionRecord*> reversed(pairs.list().rbegin(), pairs.list().rend());
-      const LexRun run = SortPairList(pairs, reversed, w);
+      const LexRun run = SortPairList(reversed, w);
       ExpectLexicographic(pairs, run, c.name);
       std::vector<std::uint64_t> locations;
       for (const ZULExpIntersectionRecord* r : run.list) locations.push_back(r->driver_sequence);
@@ -616,7 +607,7 @@ TEST(SortLexicographically, RandomPairsInExactOrder) {
     const PairList list(pairs);
     std::vector<ZULExpIntersectionRecord*> shuffled = list.list();
     std::shuffle(shuffled.begin(), shuffled.end(), g);
-    ExpectLexicographic(list, SortPairList(list, shuffled, {}), "round " + std::to_string(round));
+    ExpectLexicographic(list, SortPairList(shuffled, {}), "round " + std::to_string(round));
   }
 }
 
@@ -634,7 +625,7 @@ TEST(SortLexicographically, UndecidedComparisonsFailTheSort) {
   for (bool reversed : {false, true}) {
     std::vector<ZULExpIntersectionRecord*> list = pairs.list();
     if (reversed) std::reverse(list.begin(), list.end());
-    const LexRun run = SortPairList(pairs, list, filters_only);
+    const LexRun run = SortPairList(list, filters_only);
     EXPECT_EQ(run.status, -2);
     EXPECT_TRUE(run.undecided_flag);
     EXPECT_TRUE(SamePermutationOf(run.list, pairs.list()));
@@ -644,7 +635,7 @@ TEST(SortLexicographically, UndecidedComparisonsFailTheSort) {
   // Points apart are decided by the filters alone.
   const PairList apart({{Seg(0, 0, 4, 4), Seg(0, 4, 4, 0)}, {Seg(5, 1, 7, 3), Seg(5, 3, 7, 1)}});
   std::vector<ZULExpIntersectionRecord*> list(apart.list().rbegin(), apart.list().rend());
-  ExpectLexicographic(apart, SortPairList(apart, list, filters_only), "apart");
+  ExpectLexicographic(apart, SortPairList(list, filters_only), "apart");
 }
 
 }  // namespace

@@ -482,6 +482,12 @@ class PairList {
     }
   }
   const std::vector<ZULExpIntersectionRecord*>& list() const { return list_; }
+  // Whether a pair's own computation underflowed or overflowed.
+  bool AnyOverunderflow() const {
+    for (const auto& s : states_)
+      if (s->overunderflow) return true;
+    return false;
+  }
   const SurdPoint& point(const ZULExpIntersectionRecord* r) const { return point_.at(r); }
 
  private:
@@ -559,18 +565,35 @@ TEST(SortLexicographically, LocationNumbersOfTwoPairsAtOnePointAndOneElsewhere) 
   };
   zulexp_test::Switches all, exact_only;
   exact_only.dynamic = exact_only.interval = false;
+  // At 2^270 the points are found by the filters, but comparing two of
+  // their coordinates (cross products of quotients) overflows: every
+  // filtered comparison is rolled back and the exact stage decides.
   for (const Case& c : cases) {
-    const PairList pairs(c.pairs);
-    ASSERT_EQ(pairs.list().size(), 3u) << c.name;
-    for (const zulexp_test::Switches& w : {all, exact_only}) {
-      std::vector<ZULExpIntersectionRecord*> reversed(pairs.list().rbegin(), pairs.list().rend());
-      const LexRun run = SortPairList(reversed, w);
-      ExpectLexicographic(pairs, run, c.name);
-      std::vector<std::uint64_t> locations;
-      for (const ZULExpIntersectionRecord* r : run.list) locations.push_back(r->driver_sequence);
-      EXPECT_EQ(locations, c.locations) << c.name;
-      if (!w.dynamic) {
-        EXPECT_GT(run.control.comparisons[2], 0u) << c.name;
+    for (double scale : {1.0, 0x1p270}) {
+      std::vector<std::pair<Curve, Curve>> scaled = c.pairs;
+      for (auto& p : scaled) p = {Scaled(p.first, scale), Scaled(p.second, scale)};
+      const PairList pairs(scaled);
+      const std::string what = c.name + std::string(scale == 1.0 ? "" : " at 2^270");
+      ASSERT_EQ(pairs.list().size(), 3u) << what;
+      // Segment pairs are computed by the filters even at 2^270 (the arcs'
+      // circle data overflow there), so the rollback is the comparison's.
+      const bool segments_only = std::none_of(scaled.begin(), scaled.end(), [](const auto& p) {
+        return p.first.arc || p.second.arc;
+      });
+      if (segments_only) {
+        EXPECT_FALSE(pairs.AnyOverunderflow()) << what;
+      }
+      for (const zulexp_test::Switches& w : {all, exact_only}) {
+        std::vector<ZULExpIntersectionRecord*> reversed(pairs.list().rbegin(), pairs.list().rend());
+        const LexRun run = SortPairList(reversed, w);
+        ExpectLexicographic(pairs, run, what);
+        std::vector<std::uint64_t> locations;
+        for (const ZULExpIntersectionRecord* r : run.list) locations.push_back(r->driver_sequence);
+        EXPECT_EQ(locations, c.locations) << what;
+        if (!w.dynamic || scale != 1.0) {
+          EXPECT_EQ(run.control.comparisons[0] + run.control.comparisons[1], 0u) << what;
+          EXPECT_GT(run.control.comparisons[2], 0u) << what;
+        }
       }
     }
   }

@@ -23,7 +23,9 @@ for want in VELDAN_TEMBA_INTERNAL_ZULMathExactPredicates "ZULExpRounding::ResetO
             "ZULExpShewchuk::insphere(double const*, double const*, double const*, double const*, double*)" \
             "ZULExpShewchuk::orient2dexact(double const*, double const*, double const*)" \
             "ZULExpFPExpansion::SquareRoot(int) const" \
-            "ZULExpIntersect(ZULExpObject2D const&, ZULExpObject2D const&, ZULExpIntersectOptions const&, ZULExpLazinessControl&, ZULExpIntersectionPoint&, ZULExpIntersectionPoint&)"; do
+            "ZULExpIntersect(ZULExpObject2D const&, ZULExpObject2D const&, ZULExpIntersectOptions const&, ZULExpLazinessControl&, ZULExpIntersectionPoint&, ZULExpIntersectionPoint&)" \
+            "CheckOrder(ZULExpIntersectionPoint const&, ZULExpIntersectionPoint const&, ZULExpObject2D const&)" \
+            "CheckOrder(std::deque<ZULExpIntersectionPoint, std::allocator<ZULExpIntersectionPoint> > const&, ZULExpObject2D const&)"; do
   printf '%s\n' "$syms" | grep -F -x -q "$want" || { echo "missing export: $want"; exit 1; }
 done
 # Internal helpers of exported classes stay hidden.

@@ -77,27 +77,34 @@ inline int RenormCompact(double* x, int n) {
 // carries the exact error down to the last component; x(0..i) is final
 // after sweep i.
 //
-// A sweep that leaves every component bit for bit as it was ends the pass:
-// then each of its steps was Two-Sum of a pair (x(j+1), x(j)) of the array
-// giving back (x(j), x(j+1)) (the carry into step j is x(j) by induction),
-// and every later sweep runs a subset of the same steps on the same array,
-// so it would change nothing either.  The pass computes the same bits as
-// all n - 1 sweeps, in any rounding mode, at the cost of one integer
-// comparison per step.
+// A sweep that would leave every component bit for bit as it was ends the
+// pass: then each of its steps is Two-Sum of a pair (x(j+1), x(j)) of the
+// array giving back (x(j), x(j+1)) (the carry into step j is x(j) by
+// induction), and every later sweep runs a subset of the same steps on the
+// same array, so it would change nothing either.  Conversely, when every
+// pair (x(j+1), x(j)), j >= i, is such a fixed point of Two-Sum, sweep i
+// changes nothing.  So before each sweep the pairs are tested on their own
+// (SweepIsIdentity: independent Two-Sums, which run in parallel, where the
+// sweep is one dependent chain through its carry), and the sweep runs only
+// when one of them would move.  The pass computes the same bits as all
+// n - 1 sweeps, in any rounding mode.
+inline bool SweepIsIdentity(const double* x, int n) {
+  unsigned long long moved = 0;
+  for (int j = 0; j + 1 < n; ++j) {
+    double s, e;
+    TwoSum(x[j + 1], x[j], s, e);
+    moved |= (__builtin_bit_cast(unsigned long long, s) ^ __builtin_bit_cast(unsigned long long, x[j])) |
+             (__builtin_bit_cast(unsigned long long, e) ^ __builtin_bit_cast(unsigned long long, x[j + 1]));
+  }
+  return moved == 0;
+}
+
 inline void RenormSettle(double* x, int n) {
   for (int i = 0; i + 1 < n; ++i) {
+    if (SweepIsIdentity(x + i, n - i)) return;
     double eps = x[i];
-    unsigned long long changed = 0;
-    for (int j = i; j + 1 < n; ++j) {
-      const double a = x[j + 1], old = x[j];
-      double s;
-      TwoSum(a, eps, s, eps);
-      changed |= (__builtin_bit_cast(unsigned long long, s) ^ __builtin_bit_cast(unsigned long long, old)) |
-                 (__builtin_bit_cast(unsigned long long, eps) ^ __builtin_bit_cast(unsigned long long, a));
-      x[j] = s;
-    }
+    for (int j = i; j + 1 < n; ++j) TwoSum(x[j + 1], eps, x[j], eps);
     x[n - 1] = eps;
-    if (changed == 0) return;
   }
 }
 

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -427,7 +426,6 @@ TEST(BatchAgreement, EveryOverloadAgreesWithTheTwoCurveOverload) {
         if (Usable(set.curves[single])) CheckCurveAgainstVector(set, run, r, single);
       }
       CheckPairList(set, run, r);
-      std::printf("%s %s eq %ld ne %ld\n", set.name.c_str(), run.name, g_eq, g_ne); g_eq=g_ne=0;
     }
   }
 }

@@ -13,6 +13,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -261,10 +262,12 @@ inline bool SamePoint(const ZULExpIntersectionPoint& p, const ZULExpIntersection
 }
 
 inline std::string Describe(const ZULExpIntersectionPoint& p) {
-  return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ") indices " + std::to_string(p.index1) + "/" +
-         std::to_string(p.index2) + " positions " + std::to_string(p.position1) + "/" + std::to_string(p.position2) +
-         " crossing " + std::to_string(p.crossing) + (p.shared_defining_point ? " shared" : "") +
-         (p.touching ? " touching" : "") + (p.overlap_end ? " overlap_end" : "");
+  std::ostringstream o;
+  o.precision(17);
+  o << "(" << p.x << ", " << p.y << ") indices " << p.index1 << "/" << p.index2 << " positions " << p.position1
+    << "/" << p.position2 << " crossing " << p.crossing << (p.shared_defining_point ? " shared" : "")
+    << (p.touching ? " touching" : "") << (p.overlap_end ? " overlap_end" : "");
+  return o.str();
 }
 
 // `actual` holds the points of `expected`, in any order.  With

@@ -52,7 +52,7 @@ class DriverStorage {
   DriverStorage& operator=(const DriverStorage&) = delete;
 
  protected:
-  explicit DriverStorage(ZULExpEvaluationContext& context) noexcept : context_(&context) {}
+  explicit DriverStorage(ZULExpEvaluationContext& context) : context_(&context) {}
   ~DriverStorage() = default;
 
   // The prepared curve of `curve` with `index`; null (nothing prepared)

@@ -170,6 +170,32 @@ int DriverStorage::ComputePair(ZULExpPreparedCurve& first, ZULExpPreparedCurve& 
   return status;
 }
 
+int DriverStorage::ComputeCandidatePairs(const std::vector<ZULExpPreparedCurve*>& curves_a,
+                                         const std::vector<ZULExpPreparedCurve*>& curves_b,
+                                         const std::vector<std::deque<std::size_t>>& candidates, bool upper_only,
+                                         std::vector<ZULExpRecordList>& lists_a,
+                                         std::vector<ZULExpRecordList>& lists_b) {
+  std::size_t found = 0;
+  for (std::size_t i = 0; i < curves_a.size(); ++i) {
+    for (std::size_t j : candidates[i]) {
+      if (upper_only && j <= i) continue;
+      ZULExpPairState* kept;
+      const int s = ComputePair(*curves_a[i], *curves_b[j], &kept);
+      if (s < 0) {
+        if (context_->strict) return s;
+        continue;
+      }
+      if (kept == nullptr) continue;
+      EachFoundRecord(*kept, [&](ZULExpIntersectionRecord* rec) {
+        lists_a[i].push_back(rec);
+        lists_b[j].push_back(rec);
+      });
+      found += static_cast<std::size_t>(s);
+    }
+  }
+  return Count(found);
+}
+
 // ---------------------------------------------------------------- pair list
 
 IntersectionsForPairList::IntersectionsForPairList(const std::initializer_list<Pair>& pairs,
@@ -290,24 +316,7 @@ int IntersectionsForVectorAgainstVector::ComputeIntersections() {
   ZULExpSweepLineBoxRejection::ComputeCandidatesBetween(UsablePositions(curves1_), BoxesOf(curves1_),
                                                         UsablePositions(curves2_), BoxesOf(curves2_), candidates1,
                                                         candidates2);
-  std::size_t found = 0;
-  for (std::size_t i = 0; i < curves1_.size(); ++i) {
-    for (std::size_t j : candidates1[i]) {
-      ZULExpPairState* kept;
-      const int s = ComputePair(*curves1_[i], *curves2_[j], &kept);
-      if (s < 0) {
-        if (context_->strict) return s;
-        continue;
-      }
-      if (kept == nullptr) continue;
-      EachFoundRecord(*kept, [&](ZULExpIntersectionRecord* rec) {
-        lists1_[i].push_back(rec);
-        lists2_[j].push_back(rec);
-      });
-      found += static_cast<std::size_t>(s);
-    }
-  }
-  return Count(found);
+  return ComputeCandidatePairs(curves1_, curves2_, candidates1, false, lists1_, lists2_);
 }
 
 int IntersectionsForVectorAgainstVector::Order() {
@@ -342,25 +351,7 @@ int IntersectionsInsideVector::ComputeIntersections() {
   if (r < 0) return r;
   std::vector<std::deque<std::size_t>> candidates(curves_.size());
   ZULExpSweepLineBoxRejection::ComputeCandidates(UsablePositions(curves_), BoxesOf(curves_), candidates);
-  std::size_t found = 0;
-  for (std::size_t i = 0; i < curves_.size(); ++i) {
-    for (std::size_t j : candidates[i]) {
-      if (j <= i) continue;
-      ZULExpPairState* kept;
-      const int s = ComputePair(*curves_[i], *curves_[j], &kept);
-      if (s < 0) {
-        if (context_->strict) return s;
-        continue;
-      }
-      if (kept == nullptr) continue;
-      EachFoundRecord(*kept, [&](ZULExpIntersectionRecord* rec) {
-        lists_[i].push_back(rec);
-        lists_[j].push_back(rec);
-      });
-      found += static_cast<std::size_t>(s);
-    }
-  }
-  return Count(found);
+  return ComputeCandidatePairs(curves_, curves_, candidates, true, lists_, lists_);
 }
 
 int IntersectionsInsideVector::Order() {

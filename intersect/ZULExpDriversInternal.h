@@ -68,6 +68,15 @@ class DriverStorage {
   // two curves' types.  The state is kept when the status is at least 1
   // (*kept points at it), else given back (*kept is null).
   int ComputePair(ZULExpPreparedCurve& first, ZULExpPreparedCurve& second, ZULExpPairState** kept);
+  // The pairs (curves_a[i], curves_b[j]) for each i in order and each j of
+  // candidates[i] (with `upper_only`, j > i only: each unordered pair of
+  // one vector once), the found records appended to lists_a[i] and
+  // lists_b[j].  A failing pair ends the phase with its status under
+  // `strict` and is dropped otherwise; else the number of points.
+  int ComputeCandidatePairs(const std::vector<ZULExpPreparedCurve*>& curves_a,
+                            const std::vector<ZULExpPreparedCurve*>& curves_b,
+                            const std::vector<std::deque<std::size_t>>& candidates, bool upper_only,
+                            std::vector<ZULExpRecordList>& lists_a, std::vector<ZULExpRecordList>& lists_b);
 
   ZULExpEvaluationContext* context_;
   double origin_[2] = {0.0, 0.0};

@@ -96,7 +96,6 @@ ZULEXP_API int ZULExpIntersect(const std::vector<ZULExpObject2D*>& curves, const
 
 // ---- checking an order along a curve
 
-
 // True when p1 does not come after p2 along `curve`, run from extremity1 to
 // extremity2, judged in plain double arithmetic (the arc's orientation
 // excepted, which is exact), so a caller can check a sorted result cheaply;

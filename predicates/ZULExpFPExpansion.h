@@ -21,8 +21,9 @@
 // (subnormal error terms are not representable); infinities and NaNs follow
 // IEEE arithmetic, nothing is reported.
 //
-// Storage: up to kNbInlineComponents components live inside the object, so
-// expansions that short never allocate; longer ones live in one heap block
+// Storage: up to kNbInlineComponents (16) components live inside the
+// object, so expansions that short never allocate (a sum of two 8-component
+// values, a product of two 4-component ones, fit); longer ones live in one heap block
 // owned by the object, which grows to max(needed, 1.5 x capacity) and is
 // released by the destructor.  Copies copy the components; a move takes over
 // a heap block and leaves the source empty, or copies in-object components
@@ -36,7 +37,7 @@
 
 class ZULEXP_API ZULExpFPExpansion {
  public:
-  static constexpr int kNbInlineComponents = 5;
+  static constexpr int kNbInlineComponents = 16;
 
   // The one-component expansion (x), also when x is zero.
   ZULExpFPExpansion(double x) noexcept : data_(inline_), size_(1), capacity_(kNbInlineComponents) {  // NOLINT

@@ -77,27 +77,38 @@ inline int RenormCompact(double* x, int n) {
 // carries the exact error down to the last component; x(0..i) is final
 // after sweep i.
 //
-// A sweep that leaves every component bit for bit as it was ends the pass:
-// then each of its steps was Two-Sum of a pair (x(j+1), x(j)) of the array
-// giving back (x(j), x(j+1)) (the carry into step j is x(j) by induction),
-// and every later sweep runs a subset of the same steps on the same array,
-// so it would change nothing either.  The pass computes the same bits as
-// all n - 1 sweeps, in any rounding mode, at the cost of one integer
-// comparison per step.
+// A step of a sweep that gives back the pair it read, Two-Sum of
+// (x(j+1), x(j)) returning (x(j), x(j+1)) bit for bit, hands the next step
+// the carry x(j+1), as if the sweep started there.  So a sweep whose first
+// pairs are such fixed points computes the same bits when it starts at the
+// first pair that moves (FirstMovingPair: independent Two-Sums, which run
+// in parallel, where the sweep is one dependent chain through its carry),
+// and a sweep in which no pair moves changes nothing, nor does any later
+// sweep (each runs a subset of the same steps on the same array): the pass
+// ends there.  A sweep from j0 leaves the pairs below j0 - 1 as they were,
+// so the next sweep looks for a moving pair from j0 - 1 on.  The pass
+// computes the same bits as all n - 1 sweeps in full, in any rounding mode.
+inline int FirstMovingPair(const double* x, int from, int n) {
+  int j = from;
+  for (; j + 1 < n; ++j) {
+    double s, e;
+    TwoSum(x[j + 1], x[j], s, e);
+    if (((__builtin_bit_cast(unsigned long long, s) ^ __builtin_bit_cast(unsigned long long, x[j])) |
+         (__builtin_bit_cast(unsigned long long, e) ^ __builtin_bit_cast(unsigned long long, x[j + 1]))) != 0)
+      break;
+  }
+  return j;
+}
+
 inline void RenormSettle(double* x, int n) {
+  int from = 0;
   for (int i = 0; i + 1 < n; ++i) {
-    double eps = x[i];
-    unsigned long long changed = 0;
-    for (int j = i; j + 1 < n; ++j) {
-      const double a = x[j + 1], old = x[j];
-      double s;
-      TwoSum(a, eps, s, eps);
-      changed |= (__builtin_bit_cast(unsigned long long, s) ^ __builtin_bit_cast(unsigned long long, old)) |
-                 (__builtin_bit_cast(unsigned long long, eps) ^ __builtin_bit_cast(unsigned long long, a));
-      x[j] = s;
-    }
+    const int j0 = FirstMovingPair(x, from > i ? from : i, n);
+    if (j0 + 1 >= n) return;
+    double eps = x[j0];
+    for (int j = j0; j + 1 < n; ++j) TwoSum(x[j + 1], eps, x[j], eps);
     x[n - 1] = eps;
-    if (changed == 0) return;
+    from = j0 - 1;
   }
 }
 

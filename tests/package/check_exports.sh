@@ -23,12 +23,19 @@ for want in VELDAN_TEMBA_INTERNAL_ZULMathExactPredicates "ZULExpRounding::ResetO
             "ZULExpShewchuk::insphere(double const*, double const*, double const*, double const*, double*)" \
             "ZULExpShewchuk::orient2dexact(double const*, double const*, double const*)" \
             "ZULExpFPExpansion::SquareRoot(int) const" \
-            "ZULExpIntersect(ZULExpObject2D const&, ZULExpObject2D const&, ZULExpIntersectOptions const&, ZULExpLazinessControl&, ZULExpIntersectionPoint&, ZULExpIntersectionPoint&)"; do
+            "ZULExpIntersect(ZULExpObject2D const&, ZULExpObject2D const&, ZULExpIntersectOptions const&, ZULExpLazinessControl&, ZULExpIntersectionPoint&, ZULExpIntersectionPoint&)" \
+            "CheckOrder(ZULExpIntersectionPoint const&, ZULExpIntersectionPoint const&, ZULExpObject2D const&)" \
+            "CheckOrder(std::deque<ZULExpIntersectionPoint, std::allocator<ZULExpIntersectionPoint> > const&, ZULExpObject2D const&)" \
+            "ZULExpIntersect(std::initializer_list<std::pair<ZULExpObject2D const*, ZULExpObject2D const*> > const&, ZULExpIntersectOptions const&, ZULExpLazinessControl&, std::vector<ZULExpIntersectionPoint, std::allocator<ZULExpIntersectionPoint> >&)" \
+            "ZULExpIntersect(ZULExpObject2D const&, std::vector<ZULExpObject2D*, std::allocator<ZULExpObject2D*> > const&, ZULExpIntersectOptions const&, ZULExpLazinessControl&, std::deque<ZULExpIntersectionPoint, std::allocator<ZULExpIntersectionPoint> >&)" \
+            "ZULExpIntersect(std::vector<ZULExpObject2D*, std::allocator<ZULExpObject2D*> > const&, std::vector<ZULExpObject2D*, std::allocator<ZULExpObject2D*> > const&, ZULExpIntersectOptions const&, ZULExpLazinessControl&, std::vector<std::deque<ZULExpIntersectionPoint, std::allocator<ZULExpIntersectionPoint> >, std::allocator<std::deque<ZULExpIntersectionPoint, std::allocator<ZULExpIntersectionPoint> > > >&, std::vector<std::deque<ZULExpIntersectionPoint, std::allocator<ZULExpIntersectionPoint> >, std::allocator<std::deque<ZULExpIntersectionPoint, std::allocator<ZULExpIntersectionPoint> > > >&)" \
+            "ZULExpIntersect(std::vector<ZULExpObject2D*, std::allocator<ZULExpObject2D*> > const&, ZULExpIntersectOptions const&, ZULExpLazinessControl&, std::vector<std::deque<ZULExpIntersectionPoint, std::allocator<ZULExpIntersectionPoint> >, std::allocator<std::deque<ZULExpIntersectionPoint, std::allocator<ZULExpIntersectionPoint> > > >&)"; do
   printf '%s\n' "$syms" | grep -F -x -q "$want" || { echo "missing export: $want"; exit 1; }
 done
 # Internal helpers of exported classes stay hidden.
 for hidden in "ZULExpDynamic::Sign() const" "ZULExpInterval::_EnterDownward" \
-              "ZULExpArc2D::Orientation() const" "zulexp_detail::"; do
+              "ZULExpArc2D::Orientation() const" "zulexp_detail::" \
+              "ZULMathExp::"; do
   if printf '%s\n' "$syms" | grep -F -q "$hidden"; then echo "internal symbol exported: $hidden"; exit 1; fi
 done
 echo "exported symbols ok: $(printf '%s\n' "$syms" | wc -l)"

@@ -1,6 +1,7 @@
 // Heap use of ZULExpFPExpansion, seen through replaced global allocation
-// functions: expansions of up to five components never allocate, an
-// operation on such operands allocates at most the one block of a longer
+// functions: expansions of up to E::kNbInlineComponents components never
+// allocate, an operation on operands of up to five components (whose
+// scratch fits on the stack) allocates at most the one block of a longer
 // result, and copies and moves of longer expansions own their blocks.
 //
 // Only allocations made while an AllocationWindow is open are counted, so
@@ -8,6 +9,7 @@
 // made after the window is closed.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -83,9 +85,12 @@ namespace {
 
 using E = ZULExpFPExpansion;
 
+constexpr int kInline = E::kNbInlineComponents;
+
 // Renormalized expansions of 1 to 5 components with leading components of
 // comparable size, so that sums and products of two of them come out both
-// shorter and longer than five components.
+// shorter and longer than five components, and products of sparse ones
+// longer than kInline.
 std::vector<E> ShortExpansions() {
   std::mt19937_64 rng(5);
   std::uniform_real_distribution<double> unit(1, 2);
@@ -95,7 +100,11 @@ std::vector<E> ShortExpansions() {
       E e(unit(rng) * (k % 2 ? -1 : 1));
       double scale = 1;
       while (e.NbComponents() < n) {
-        scale = std::ldexp(scale, -(54 + static_cast<int>(rng() % (k < 3 ? 3 : 40))));
+        // Gaps of 54 to 56 bits for k < 3, 54 to 93 for k = 3, 4, and 180
+        // for k = 5: a product of a k = 5 operand and a dense one has
+        // about as many components as partial products.
+        const int gap = k < 3 ? 54 + static_cast<int>(rng() % 3) : k < 5 ? 54 + static_cast<int>(rng() % 40) : 180;
+        scale = std::ldexp(scale, -gap);
         e += E(unit(rng) * scale);
       }
       if (e.NbComponents() == n) out.push_back(e);
@@ -146,12 +155,12 @@ TEST(ZULExpFPExpansionAllocationTest, ShortOperandsAllocateOnlyLongResults) {
       for (const auto& [name, op] : ops) {
         long leaked;
         const auto [count, n] = Allocations([&] { return op(a, b); }, &leaked);
-        // Short operands work in stack scratch: a result of up to five
+        // Short operands work in stack scratch: a result of up to kInline
         // components needs no block, a longer one exactly one.
-        EXPECT_EQ(count, n <= 5 ? 0 : 1) << name << " with " << a.NbComponents() << " and " << b.NbComponents()
+        EXPECT_EQ(count, n <= kInline ? 0 : 1) << name << " with " << a.NbComponents() << " and " << b.NbComponents()
                                          << " components, result " << n;
         EXPECT_EQ(leaked, 0) << name;
-        long_results += n > 5;
+        long_results += n > kInline;
         ++cases;
       }
     }
@@ -165,34 +174,46 @@ TEST(ZULExpFPExpansionAllocationTest, ShortOperandsAllocateOnlyLongResults) {
     }
   }
   EXPECT_GT(long_results, 0);  // the fixture does reach the heap path
-  std::printf("allocation cases: %ld (%ld with results of more than five components)\n", cases, long_results);
+  std::printf("allocation cases: %ld (%ld with results of more than %d components)\n", cases, long_results,
+              kInline);
+}
+
+// n components lead, lead 2^-gap, lead 2^-2gap, ... (gap > 53: none overlap).
+E Spread(double lead, int n, int gap) {
+  E e(lead);
+  for (int i = 1; i < n; ++i) e += E(std::ldexp(lead, -gap * i));
+  return e;
 }
 
 TEST(ZULExpFPExpansionAllocationTest, LongExpansionsOwnTheirBlocks) {
-  E nine(1.0);
-  for (int i = 1; i < 9; ++i) nine += E(std::ldexp(1.0, -60 * i));
-  E seven(3.0);
-  for (int i = 1; i < 7; ++i) seven += E(std::ldexp(-1.0, -70 * i));
-  ASSERT_EQ(nine.NbComponents(), 9);
-  ASSERT_EQ(seven.NbComponents(), 7);
+  // Lengths above the object's capacity: a block of max(n, 1.5 kInline)
+  // is the first one a short expansion takes.
+  const int first_block = kInline + kInline / 2;
+  const E longer = Spread(0x1p900, kInline + 4, 60);
+  const E shorter = Spread(0x3p900, kInline + 2, 61);
+  const E longest = Spread(-0x5p900, first_block + 2, 59);
+  ASSERT_EQ(longer.NbComponents(), kInline + 4);
+  ASSERT_EQ(shorter.NbComponents(), kInline + 2);
+  ASSERT_EQ(longest.NbComponents(), first_block + 2);
 
   long copy_allocs, move_allocs, reuse_allocs, grow_allocs, live_after;
   int moved_from_size, copy_size, target_size;
   {
     AllocationWindow window;
     {
-      E copy(nine);  // one block
+      E copy(longer);  // one block
       copy_allocs = g_allocations;
       E moved(std::move(copy));  // takes the block over
       move_allocs = g_allocations - copy_allocs;
       moved_from_size = copy.NbComponents();  // NOLINT(bugprone-use-after-move)
       const long before = g_allocations;
-      moved = seven;  // 7 <= capacity 9: the block is reused
+      moved = shorter;  // fits the block of kInline + 4: reused
       reuse_allocs = g_allocations - before;
       target_size = moved.NbComponents();
       E small(1.0);
-      small = seven;  // from the object to a block of max(7, 1.5 * 5) = 7
-      small = nine;   // grows to max(9, 1.5 * 7) = 10
+      small = shorter;  // from the object to a block of first_block
+      small = longer;   // fits that block
+      small = longest;  // grows to max(first_block + 2, 1.5 first_block)
       grow_allocs = g_allocations - before - reuse_allocs;
       copy_size = small.NbComponents();
       E assigned(2.0);
@@ -205,12 +226,12 @@ TEST(ZULExpFPExpansionAllocationTest, LongExpansionsOwnTheirBlocks) {
   EXPECT_EQ(move_allocs, 0);
   EXPECT_EQ(moved_from_size, 0);
   EXPECT_EQ(reuse_allocs, 0);
-  EXPECT_EQ(target_size, 7);
+  EXPECT_EQ(target_size, kInline + 2);
   EXPECT_EQ(grow_allocs, 2);
-  EXPECT_EQ(copy_size, 9);
+  EXPECT_EQ(copy_size, first_block + 2);
   EXPECT_EQ(live_after, 0);
-  EXPECT_EQ(nine.NbComponents(), 9);  // the sources are intact
-  EXPECT_EQ(seven.NbComponents(), 7);
+  EXPECT_EQ(longer.NbComponents(), kInline + 4);  // the sources are intact
+  EXPECT_EQ(shorter.NbComponents(), kInline + 2);
 }
 
 }  // namespace

@@ -273,10 +273,11 @@ TEST(ZULExpFPExpansionTest, SignOperations) {
 }
 
 TEST(ZULExpFPExpansionTest, CopiesAndMovesOwnTheirComponents) {
-  const std::vector<double> c = {1.0, std::ldexp(1.0, -60), std::ldexp(1.0, -120), std::ldexp(1.0, -180),
-                                 std::ldexp(1.0, -240), std::ldexp(1.0, -300), std::ldexp(1.0, -360),
-                                 std::ldexp(1.0, -420), std::ldexp(1.0, -480)};
-  for (size_t n : {size_t(3), size_t(5), size_t(9)}) {
+  // kInline + 3 components 2^600, 2^540, ...: in the object up to kInline.
+  constexpr size_t kInline = E::kNbInlineComponents;
+  std::vector<double> c;
+  for (size_t i = 0; i < kInline + 3; ++i) c.push_back(std::ldexp(1.0, 600 - 60 * static_cast<int>(i)));
+  for (size_t n : {size_t(3), kInline, kInline + 3}) {
     const std::vector<double> want(c.begin(), c.begin() + n);
     E original = FromComponents(want);
     E copy(original);
@@ -289,7 +290,7 @@ TEST(ZULExpFPExpansionTest, CopiesAndMovesOwnTheirComponents) {
     EXPECT_EQ(Components(moved), want) << n;
     // In-object components are copied and stay in the source; a heap block is
     // taken over and the source left empty.
-    EXPECT_EQ(original.NbComponents(), n <= 5 ? int(n) : 0) << n;  // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(original.NbComponents(), n <= kInline ? int(n) : 0) << n;  // NOLINT(bugprone-use-after-move)
     E target = FromComponents(c);
     target = std::move(moved);
     EXPECT_EQ(Components(target), want) << n;

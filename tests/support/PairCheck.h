@@ -19,6 +19,20 @@ struct Switches {
   bool dynamic = true, interval = true, exact = true;
   bool strict = false, sort_points = false;
   bool conversion = false;
+
+  // The stage switches into a laziness record, the rest as options.
+  void SetStages(ZULExpLazinessControl& control) const {
+    control.use_dynamic = dynamic;
+    control.use_interval = interval;
+    control.use_exact = exact;
+  }
+  ZULExpIntersectOptions Options() const {
+    ZULExpIntersectOptions options;
+    options.strict = strict;
+    options.sort_points = sort_points;
+    options.conversion_flag = conversion;
+    return options;
+  }
 };
 
 struct Outcome {
@@ -30,13 +44,8 @@ struct Outcome {
 // One run of the pair entry of the two curves' types.
 inline Outcome RunPair(const ZULExpObject2D& first, const ZULExpObject2D& second, const Switches& w) {
   Outcome out;
-  out.control.use_dynamic = w.dynamic;
-  out.control.use_interval = w.interval;
-  out.control.use_exact = w.exact;
-  ZULExpIntersectOptions options;
-  options.strict = w.strict;
-  options.sort_points = w.sort_points;
-  options.conversion_flag = w.conversion;
+  w.SetStages(out.control);
+  const ZULExpIntersectOptions options = w.Options();
   const ZULExpEvaluationContext context(options, out.control);
   out.status = ZULExpIntersectPairOfCurves(first, second, context, out.p[0], out.p[1]);
   return out;

@@ -2,6 +2,8 @@
 #include <ZULMathExactPredicates.h>
 
 #include <cstdio>
+#include <deque>
+#include <vector>
 
 int main() {
   if (VELDAN_TEMBA_INTERNAL_ZULMathExactPredicates() != 1) return 1;
@@ -16,5 +18,12 @@ int main() {
   ZULExpIntersectionPoint p1, p2;
   const int n = ZULExpIntersect(s, a, ZULExpIntersectOptions(), control, p1, p2);
   std::printf("consumer: %d points, (%g, %g) (%g, %g)\n", n, p1.x, p1.y, p2.x, p2.y);
-  return n == 2 ? 0 : 1;
+  if (n != 2) return 1;
+  ZULExpSegment2D v(0, -6, 0, 6);
+  ZULExpArc2D b(5, 0, 0, 5, -5, 0, true);
+  const std::vector<ZULExpObject2D*> curves = {&b, &v};
+  std::vector<std::deque<ZULExpIntersectionPoint>> per_curve;
+  const int inside = ZULExpIntersect(curves, ZULExpIntersectOptions(), control, per_curve);
+  std::printf("consumer: %d point inside the vector\n", inside);
+  return inside == 1 && per_curve.size() == 2 ? 0 : 1;
 }

@@ -1,0 +1,183 @@
+// The batch drivers behind the list and vector overloads of
+// ZULExpIntersect: a pair list, one curve (an arc or a segment) against a
+// vector, two vectors against each other, one vector among itself.
+//
+// A driver lives on the overload's stack for one call.  Its constructor
+// prepares every usable input curve once (a pair list: once per occurrence)
+// with one translation origin shared by the whole run; Run then calls the
+// three phases in order and stops at the first negative status:
+//   ComputeIntersections  boxes (the pre-check: under `strict` a degenerate
+//                         curve fails the call with -3 before any pair),
+//                         candidate pairs, the pair function of each;
+//   Order                 with `sort_points` only: the points of each curve
+//                         along it, or the pair list lexicographically;
+//   Output                the caller's points; their count.
+//
+// Bad input, never a crash or a hang:
+//  - a null element of a vector gets no prepared curve and gives no point;
+//    later curves keep their positions as indices;
+//  - a pair-list entry with a null member is skipped: it gives no point;
+//  - a curve with a non-finite defining coordinate (an extremity, an arc's
+//    third point: NaN or infinite) is outside the contract: it is treated
+//    like a null element (no box, no pair, no point, never the origin), in
+//    every mode, `strict` included.
+//
+// Stored pair states are built in place in a std::deque and never move:
+// their records point back at them, and the record lists and the order
+// phase hold pointers to the records.  A pair that found no point (or
+// failed and was dropped) gives its state back at once.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "curves/ZULExpObject2D.h"
+#include "kernels/ZULExpEvaluationContextInternal.h"
+#include "kernels/ZULExpIntersectionPoint.h"
+#include "kernels/ZULExpIntersectionRecord.h"
+#include "kernels/ZULExpPreparedCurve.h"
+
+namespace ZULMathExp {
+
+using ZULExpRecordList = std::deque<ZULExpIntersectionRecord*>;
+
+// What every driver owns: the context, the origin, the prepared curves, the
+// stored pair states.
+class DriverStorage {
+ public:
+  DriverStorage(const DriverStorage&) = delete;
+  DriverStorage& operator=(const DriverStorage&) = delete;
+
+ protected:
+  explicit DriverStorage(ZULExpEvaluationContext& context) : context_(&context) {}
+  ~DriverStorage() = default;
+
+  // The prepared curve of `curve` with `index`; null (nothing prepared)
+  // for a null or non-finite curve.
+  ZULExpPreparedCurve* Prepare(const ZULExpObject2D* curve, std::size_t index);
+  // The origin: extremity1 of the first usable arc of `curves`, else of its
+  // first usable segment, else (0, 0).
+  void ChooseOrigin(const std::vector<ZULExpPreparedCurve*>& curves) noexcept;
+  // ComputeBox of each curve (nulls skipped) under the stage switches; -3 at
+  // the first degenerate curve when `strict` is set, else 0.
+  int ComputeBoxes(const std::vector<ZULExpPreparedCurve*>& curves);
+  // Builds the pair's state in storage and runs the pair function of the
+  // two curves' types.  The state is kept when the status is at least 1
+  // (*kept points at it), else given back (*kept is null).
+  int ComputePair(ZULExpPreparedCurve& first, ZULExpPreparedCurve& second, ZULExpPairState** kept);
+  // The pairs (curves_a[i], curves_b[j]) for each i in order and each j of
+  // candidates[i] (with `upper_only`, j > i only: each unordered pair of
+  // one vector once), the found records appended to lists_a[i] and
+  // lists_b[j].  A failing pair ends the phase with its status under
+  // `strict` and is dropped otherwise; else the number of points.
+  int ComputeCandidatePairs(const std::vector<ZULExpPreparedCurve*>& curves_a,
+                            const std::vector<ZULExpPreparedCurve*>& curves_b,
+                            const std::vector<std::deque<std::size_t>>& candidates, bool upper_only,
+                            std::vector<ZULExpRecordList>& lists_a, std::vector<ZULExpRecordList>& lists_b);
+
+  ZULExpEvaluationContext* context_;
+  double origin_[2] = {0.0, 0.0};
+  std::deque<ZULExpPreparedArc> arcs_;
+  std::deque<ZULExpPreparedSegment> segments_;
+  std::deque<ZULExpPairState> states_;
+};
+
+// The points of a list of pairs, in list order; with `sort_points` sorted
+// by coordinates and numbered by location.  Any failing pair fails the
+// call.
+class IntersectionsForPairList : private DriverStorage {
+ public:
+  using Pair = std::pair<const ZULExpObject2D*, const ZULExpObject2D*>;
+  IntersectionsForPairList(const std::initializer_list<Pair>& pairs, ZULExpEvaluationContext& context,
+                           std::vector<ZULExpIntersectionPoint>& output);
+  int ComputeIntersections();
+  int Order();
+  int Output();
+  int Run();
+
+ private:
+  // One entry per pair (null: member skipped).
+  std::vector<ZULExpPreparedCurve*> firsts_;
+  std::vector<ZULExpPreparedCurve*> seconds_;
+  std::vector<ZULExpIntersectionRecord*> records_;
+  std::vector<ZULExpIntersectionPoint>* output_;
+};
+
+// The points of one curve with each element of a vector: the arcs of the
+// vector in vector order, then its segments; the single curve is always the
+// first curve of its pairs.  A failing pair is dropped, unless `strict`,
+// where it fails the call.  The overload picks the variant named after the
+// single curve's type.
+class CurveAgainstVector : private DriverStorage {
+ public:
+  CurveAgainstVector(const ZULExpObject2D& curve, const std::vector<ZULExpObject2D*>& vector,
+                     ZULExpEvaluationContext& context, std::deque<ZULExpIntersectionPoint>& output);
+  int ComputeIntersections();
+  int Order();
+  int Output();
+  int Run();
+
+ private:
+  ZULExpPreparedCurve* single_;  // null for a non-finite curve
+  std::vector<ZULExpPreparedCurve*> elements_;
+  ZULExpRecordList list_;
+  std::deque<ZULExpIntersectionPoint>* output_;
+};
+
+class IntersectionsForArcAgainstVector : public CurveAgainstVector {
+ public:
+  using CurveAgainstVector::CurveAgainstVector;
+};
+class IntersectionsForSegmentAgainstVector : public CurveAgainstVector {
+ public:
+  using CurveAgainstVector::CurveAgainstVector;
+};
+
+// Each curve of the first vector against each curve of the second whose
+// box overlaps its own; deque i of each output holds the points of curve i
+// of that side, curve i as object1.
+class IntersectionsForVectorAgainstVector : private DriverStorage {
+ public:
+  IntersectionsForVectorAgainstVector(const std::vector<ZULExpObject2D*>& first,
+                                      const std::vector<ZULExpObject2D*>& second, ZULExpEvaluationContext& context,
+                                      std::vector<std::deque<ZULExpIntersectionPoint>>& output1,
+                                      std::vector<std::deque<ZULExpIntersectionPoint>>& output2);
+  int ComputeIntersections();
+  int Order();
+  // The number of distinct points (each is stored once on each side).
+  int Output();
+  int Run();
+
+ private:
+  std::vector<ZULExpPreparedCurve*> curves1_;
+  std::vector<ZULExpPreparedCurve*> curves2_;
+  std::vector<ZULExpRecordList> lists1_;
+  std::vector<ZULExpRecordList> lists2_;
+  std::vector<std::deque<ZULExpIntersectionPoint>>* output1_;
+  std::vector<std::deque<ZULExpIntersectionPoint>>* output2_;
+};
+
+// Each unordered pair of curves of one vector whose boxes overlap, computed
+// once with the lower position first; deque i holds the points of curve i,
+// curve i as object1.
+class IntersectionsInsideVector : private DriverStorage {
+ public:
+  IntersectionsInsideVector(const std::vector<ZULExpObject2D*>& curves, ZULExpEvaluationContext& context,
+                            std::vector<std::deque<ZULExpIntersectionPoint>>& output);
+  int ComputeIntersections();
+  int Order();
+  // Half the number of stored points (each point is stored under both
+  // curves of its pair).
+  int Output();
+  int Run();
+
+ private:
+  std::vector<ZULExpPreparedCurve*> curves_;
+  std::vector<ZULExpRecordList> lists_;
+  std::vector<std::deque<ZULExpIntersectionPoint>>* output_;
+};
+
+}  // namespace ZULMathExp

@@ -93,7 +93,7 @@ void ArcOn(std::mt19937_64& rng, double cx, double cy, double r, double* out) {
 
 std::vector<Spec> RandomSet(std::size_t n) {
   std::mt19937_64 rng(1600 + n);
-  const double side = 4.0 * std::sqrt(static_cast<double>(n));
+  const double side = 2.0 * std::sqrt(static_cast<double>(n));
   std::uniform_real_distribution<double> at(0.0, side), u(-1.0, 1.0);
   std::vector<Spec> v(n);
   for (std::size_t i = 0; i < n; ++i) {

@@ -69,6 +69,8 @@ class LineParser {
       if (count > 0 && (w.back() == "on" || w.back() == "off")) {
         is_mid_point = w.back() == "on";
         --count;
+      } else if (count == 7) {
+        return Fail("expected 'on' or 'off' after the 6 numbers of 'arc', found " + Quoted(w.back()));
       }
       double v[6];
       if (!Numbers(w, "arc", kNames, 6, count, v)) return false;

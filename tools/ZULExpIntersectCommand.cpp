@@ -49,7 +49,8 @@ const char* const kIntersectHelp =
     "                     --format csv or json, which also gives them in the JSON)\n"
     "  --format F         table (default), csv or json, on standard output\n"
     "  --hex              add each coordinate as C99 hexadecimal\n"
-    "  --svg OUT.svg      write the picture (written whole under a temporary name, then renamed)\n"
+    "  --svg OUT.svg      write the picture (under a temporary name, renamed when complete; not\n"
+    "                     written on a negative status)\n"
     "  --print-sample     print the built-in sample as a curve file and stop\n"
     "\n"
     "Each point is listed once, from the lower curve index: curve1, curve2, x, y (the shortest decimal\n"
@@ -274,7 +275,8 @@ struct Input {
   ZULExpCurveList curves;
 };
 
-std::string Table(const std::vector<Input>& inputs, const std::vector<ZULExpIntersectionPoint>& rows, bool hex) {
+std::string Table(const std::vector<Input>& inputs, const std::vector<ZULExpIntersectionPoint>& rows, int status,
+                  bool hex) {
   std::string t;
   if (inputs.size() == 1) {
     Appendf(t, "%zu curves from %s\n", inputs[0].curves.curves.size(), inputs[0].name.c_str());
@@ -282,6 +284,7 @@ std::string Table(const std::vector<Input>& inputs, const std::vector<ZULExpInte
     Appendf(t, "%zu curves from %s (curve1) against %zu from %s (curve2)\n", inputs[0].curves.curves.size(),
             inputs[0].name.c_str(), inputs[1].curves.curves.size(), inputs[1].name.c_str());
   }
+  if (status < 0) return t;
   Appendf(t, "%6s %6s  %-24s %-24s ", "curve1", "curve2", "x", "y");
   if (hex) Appendf(t, "%-24s %-24s ", "x (hex)", "y (hex)");
   Appendf(t, "%9s %9s %8s  %s\n", "position1", "position2", "crossing", "flags");
@@ -400,6 +403,10 @@ int RunIntersectCommand(const std::vector<std::string>& args) {
     return 2;
   }
   for (const Input& in : inputs) WarnDegenerate(in);
+  if (!a.control.use_exact && !a.options.strict) {
+    std::fprintf(stderr, "zulexp: note: without the exact stage a pair that no stage decides gives no points "
+                         "(--strict reports it)\n");
+  }
 
   std::vector<std::deque<ZULExpIntersectionPoint>> out1, out2;
   const int status = a.has_against ? RunIntersect(inputs[0].curves.Pointers(), inputs[1].curves.Pointers(),
@@ -410,7 +417,7 @@ int RunIntersectCommand(const std::vector<std::string>& args) {
 
   std::string text;
   if (a.format == Format::kTable) {
-    text = Table(inputs, rows, a.hex);
+    text = Table(inputs, rows, status, a.hex);
     Appendf(text, "status %d: %s\n", status, StatusMeaning(status).c_str());
   } else if (a.format == Format::kCsv) {
     text = Csv(rows, a.hex);

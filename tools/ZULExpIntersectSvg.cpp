@@ -145,6 +145,7 @@ void Arrow(std::string& svg, double x, double y, double dx, double dy, const cha
 struct Trace {
   std::string path;
   bool straightened = false;  // a degenerate or nearly flat curve drawn straight
+  bool dashed = false;        // an arc drawn straight
   // Screen points: the extremities, and for an arc drawn straight its
   // third point; for a drawable arc its screen centre and radius.
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0, xm = 0, ym = 0;
@@ -190,7 +191,12 @@ Trace TraceOf(const Canvas& cv, const ZULExpObject2D& c) {
   tr.ym = (tr.y1 + tr.y2) / 2;
   if (c.Type() == ZULExpObject2D::Segment) {
     tr.straightened = c.IsDegenerate();
-    Appendf(tr.path, "M %.2f %.2f L %.2f %.2f", tr.x1, tr.y1, tr.x2, tr.y2);
+    if (tr.straightened) {
+      // A segment with equal extremities: a small cross where it is.
+      Appendf(tr.path, "M %.2f %.2f l 8 8 m 0 -8 l -8 8", tr.x1 - 4, tr.y1 - 4);
+    } else {
+      Appendf(tr.path, "M %.2f %.2f L %.2f %.2f", tr.x1, tr.y1, tr.x2, tr.y2);
+    }
     return tr;
   }
   const auto& a = static_cast<const ZULExpArc2D&>(c);
@@ -204,7 +210,7 @@ Trace TraceOf(const Canvas& cv, const ZULExpObject2D& c) {
             std::fabs(tr.shape.span) > kPi ? 1 : 0, tr.shape.span > 0 ? 0 : 1, tr.x2, tr.y2);
     return tr;
   }
-  tr.straightened = true;
+  tr.straightened = tr.dashed = true;
   tr.xm = cv.X(a.mid_x());
   tr.ym = cv.Y(a.mid_y());
   Appendf(tr.path, "M %.2f %.2f L %.2f %.2f L %.2f %.2f", tr.x1, tr.y1, tr.xm, tr.ym, tr.x2, tr.y2);
@@ -240,7 +246,7 @@ void DrawCurve(std::string& svg, const Canvas& cv, const ZULExpObject2D& c, cons
                const char* colour, Occupied& occupied) {
   const Trace tr = TraceOf(cv, c);
   Appendf(svg, "<path d=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\"%s><title>%s</title></path>\n",
-          tr.path.c_str(), colour, tr.straightened ? " stroke-dasharray=\"4 3\"" : "",
+          tr.path.c_str(), colour, tr.dashed ? " stroke-dasharray=\"4 3\"" : "",
           XmlEscaped("curve " + label + (tr.straightened ? " (degenerate or nearly flat, drawn straight)" : "")).c_str());
   const double half_w = TextWidth(label.size()) / 2, half_h = kFontSize / 2;
   double best_x = 0, best_y = 0, best_t = 0.5, lx = 0, ly = 0;

@@ -440,6 +440,9 @@ int RunIntersectCommand(const std::vector<std::string>& args) {
     }
     if (a.format == Format::kTable) std::printf("picture written to %s\n", a.svg.c_str());
   }
-  if (std::fflush(stdout) != 0) return 2;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "zulexp: cannot write the output: %s\n", std::strerror(errno));
+    return 2;
+  }
   return status < 0 ? 1 : 0;
 }

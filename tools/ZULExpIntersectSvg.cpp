@@ -331,7 +331,7 @@ std::string IntersectionSvg(const std::vector<ZULExpSvgCurveSet>& sets,
   std::vector<std::string> legend;
   for (int k = 0; k < kKinds; ++k) legend.push_back(kKindNames[k]);
   legend.push_back("arrow: from extremity1 to extremity2; numbers: curve indices");
-  for (const ZULExpSvgCurveSet& set : sets) legend.push_back(set.caption);
+  for (const ZULExpSvgCurveSet& set : sets) legend.push_back(Shortened(set.caption, 100));
   constexpr double kRow = 18;
   // Legend text starts at x = 40, the heading (font size 14) at x = 16.
   double width = std::max(cv.drawing_width() + 2 * margin, 16 + TextWidth(heading.size(), 14) + 16);

@@ -201,6 +201,12 @@ PY
   done
 fi
 
+if [ -w /dev/full ]; then
+  err=$("$tool" cross.txt 2>&1 > /dev/full); rc=$?
+  [ $rc -eq 2 ] && [ "$err" = "zulexp: cannot write the output: No space left on device" ] ||
+    fail "a full standard output: exit $rc, '$err'"
+fi
+
 # ---- the SVG is written whole or not at all ------------------------------
 echo old > keep.svg
 check_error "zulexp: cannot write /nonexistent-dir/x.svg: No such file or directory" cross.txt --svg /nonexistent-dir/x.svg

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs the packages the build, the tests and the benchmarks need that a
 # fresh machine of this kind lacks.  The library itself needs none of them:
-# GMP and MPFR are test oracles, QD and CGAL benchmark peers.
+# GMP and MPFR are test oracles, QD and CGAL benchmark peers, rsvg-convert
+# (librsvg2-bin) renders the tool's pictures in its test.
 set -euo pipefail
 need=()
-for pkg in cmake g++ libgtest-dev libbenchmark-dev libgmp-dev libmpfr-dev libqd-dev libcgal-dev pkg-config; do
+for pkg in cmake g++ libgtest-dev libbenchmark-dev libgmp-dev libmpfr-dev libqd-dev libcgal-dev pkg-config librsvg2-bin; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

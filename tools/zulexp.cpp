@@ -1,8 +1,12 @@
 // zulexp: command-line demonstrations of the exact predicates.
 //
-//   zulexp [grid] [--output FILE] [--size N]
+//   zulexp [intersect] [FILE | -] [options]   (the default command)
+//   zulexp grid [--output FILE] [--size N]
 //
-// grid (the default): the near-degenerate orientation grid
+// intersect: the intersection points of curves read from a file, or of the
+// built-in sample drawing; see ZULExpIntersectCommand.h.
+//
+// grid: the near-degenerate orientation grid
 // p = (0.5 + i 2^-53, 0.5 + j 2^-53), 0 <= i, j < N (N = 256), against
 // q = (12, 12) and r = (24, 24).  Prints how many naive double signs are
 // wrong, how many the adaptive ZULExpShewchuk::orient2d gets wrong (none),
@@ -12,10 +16,14 @@
 #include <ZULMathExactPredicates.h>
 
 #include "curves/ZULExpLazyEvaluationInternal.h"
+#include "tools/ZULExpIntersectCommand.h"
+#include "tools/ZULExpToolOutput.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfenv>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +33,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: zulexp [grid] [--output FILE] [--size N]";
+constexpr const char* kGridUsage = "zulexp grid [--output FILE] [--size N]";
 
 struct Options {
   std::string output = "zulexp-grid.svg";
@@ -53,37 +61,48 @@ const char* Colour(int sign) { return sign > 0 ? "#d7301f" : sign < 0 ? "#2b8cbe
 
 // One map: cell (i, j) at column i, row N-1-j (so j grows upward); runs of
 // equal signs along a row become one rectangle.
-void WriteMap(std::FILE* f, const std::vector<int>& signs, int n, int x0, int cell, const char* caption) {
+void WriteMap(std::string& svg, const std::vector<int>& signs, int n, int x0, int y0, int cell,
+              const std::string& caption) {
   for (int j = 0; j < n; ++j) {
-    const int y = (n - 1 - j) * cell;
+    const int y = y0 + (n - 1 - j) * cell;
     for (int i = 0; i < n;) {
       const int s = signs[static_cast<size_t>(j) * n + i];
       int k = i + 1;
       while (k < n && signs[static_cast<size_t>(j) * n + k] == s) ++k;
-      std::fprintf(f, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", x0 + i * cell, y,
-                   (k - i) * cell, cell, Colour(s));
+      Appendf(svg, "<rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"%s\"/>\n", x0 + i * cell, y,
+              (k - i) * cell, cell, Colour(s));
       i = k;
     }
   }
-  std::fprintf(f, "<text x=\"%d\" y=\"%d\" font-family=\"sans-serif\" font-size=\"14\">%s</text>\n", x0,
-               n * cell + 20, caption);
+  Appendf(svg, "<text x=\"%d\" y=\"%d\" font-family=\"sans-serif\" font-size=\"14\">%s</text>\n", x0,
+          y0 + n * cell + 20, caption.c_str());
 }
 
-bool WriteSvg(const std::string& path, const std::vector<int>& naive, const std::vector<int>& exact, int n,
-              long wrong) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
-  if (!f) return false;
-  const int cell = n <= 256 ? 2 : 1, side = n * cell, gap = 24;
-  std::fprintf(f, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\">\n", 2 * side + gap,
-               side + 50);
-  WriteMap(f, naive, n, 0, cell, ("naive doubles (" + std::to_string(wrong) + " wrong)").c_str());
-  WriteMap(f, exact, n, side + gap, cell, "ZULExpOrientation (exact)");
-  std::fprintf(f,
-               "<text x=\"0\" y=\"%d\" font-family=\"sans-serif\" font-size=\"11\">red: left, blue: right, "
-               "grey: collinear</text>\n</svg>\n",
-               side + 42);
-  const bool ok = std::ferror(f) == 0;
-  return std::fclose(f) == 0 && ok;
+// The two maps side by side with their captions under them and the legend
+// below, inside a margin; a caption wider than its map widens the map's
+// column, so that no text reaches the picture's edge.
+std::string GridSvg(const std::vector<int>& naive, const std::vector<int>& exact, int n, long wrong) {
+  const int cell = n <= 256 ? 2 : 1, side = n * cell, gap = 24, margin = 16;
+  const std::string caption1 = "naive doubles (" + std::to_string(wrong) + " wrong)";
+  const std::string caption2 = "ZULExpOrientation (exact)";
+  const std::string legend = "red: left, blue: right, grey: collinear";
+  const auto column = [&](const std::string& caption) {
+    return std::max(side, static_cast<int>(std::ceil(EstimatedTextWidth(caption.size(), 14))));
+  };
+  const int x1 = margin, x2 = x1 + column(caption1) + gap;
+  const int width = std::max(x2 + column(caption2),
+                             margin + static_cast<int>(std::ceil(EstimatedTextWidth(legend.size(), 11)))) +
+                    margin;
+  const int height = margin + side + 50 + margin;
+  std::string svg;
+  Appendf(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%d\" height=\"%d\" viewBox=\"0 0 %d %d\">\n",
+          width, height, width, height);
+  Appendf(svg, "<rect x=\"0\" y=\"0\" width=\"%d\" height=\"%d\" fill=\"white\"/>\n", width, height);
+  WriteMap(svg, naive, n, x1, margin, cell, caption1);
+  WriteMap(svg, exact, n, x2, margin, cell, caption2);
+  Appendf(svg, "<text x=\"%d\" y=\"%d\" font-family=\"sans-serif\" font-size=\"11\">%s</text>\n</svg>\n", margin,
+          margin + side + 42, legend.c_str());
+  return svg;
 }
 
 int RunGrid(const Options& opt) {
@@ -135,8 +154,9 @@ int RunGrid(const Options& opt) {
               static_cast<unsigned long>(stages[kExact]));
   std::printf("time: naive %.3f ms, ZULExpOrientation %.3f ms, ZULExpShewchuk::orient2d %.3f ms\n", naive_ms,
               exact_ms, adaptive_ms);
-  if (!WriteSvg(opt.output, naive, exact, n, wrong)) {
-    std::fprintf(stderr, "zulexp: cannot write %s: %s\n", opt.output.c_str(), std::strerror(errno));
+  std::string error;
+  if (!WriteFileAtomically(opt.output, GridSvg(naive, exact, n, wrong), error)) {
+    std::fprintf(stderr, "zulexp: %s\n", error.c_str());
     return 1;
   }
   std::printf("sign maps written to %s\n", opt.output.c_str());
@@ -152,21 +172,22 @@ bool ParseSize(const char* s, int& out) {
   return true;
 }
 
-}  // namespace
+void PrintHelp() {
+  std::printf("usage: zulexp [intersect] [FILE | -] [options]   (intersect is the default command)\n"
+              "       %s\n       zulexp --help\n\n%s\n\n"
+              "zulexp grid: the orientation of the points (0.5 + i*2^-53, 0.5 + j*2^-53), 0 <= i, j < N\n"
+              "(N = 256 unless --size), against (12, 12) and (24, 24): how many signs naive doubles get wrong,\n"
+              "which cascade stage decided, and an SVG of both sign maps (--output, default zulexp-grid.svg).\n",
+              kGridUsage, kIntersectHelp);
+}
 
-int main(int argc, char** argv) {
+int RunGridCommand(int argc, char** argv, int i) {
   Options opt;
-  int i = 1;
-  if (i < argc && std::strcmp(argv[i], "grid") == 0) ++i;
   for (; i < argc; ++i) {
     const std::string a = argv[i];
-    if (a == "-h" || a == "--help") {
-      std::printf("%s\n", kUsage);
-      return 0;
-    }
     if (a == "-o" || a == "--output" || a == "--size") {
       if (i + 1 >= argc) {
-        std::fprintf(stderr, "zulexp: %s needs a value (%s)\n", a.c_str(), kUsage);
+        std::fprintf(stderr, "zulexp: %s needs a value (usage: %s)\n", a.c_str(), kGridUsage);
         return 2;
       }
       const char* v = argv[++i];
@@ -184,8 +205,22 @@ int main(int argc, char** argv) {
       }
       continue;
     }
-    std::fprintf(stderr, "zulexp: unknown argument '%s' (%s)\n", a.c_str(), kUsage);
+    std::fprintf(stderr, "zulexp: unknown argument '%s' (usage: %s)\n", a.c_str(), kGridUsage);
     return 2;
   }
   return RunGrid(opt);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+      PrintHelp();
+      return 0;
+    }
+  }
+  if (argc > 1 && std::strcmp(argv[1], "grid") == 0) return RunGridCommand(argc, argv, 2);
+  const int first = argc > 1 && std::strcmp(argv[1], "intersect") == 0 ? 2 : 1;
+  return RunIntersectCommand(std::vector<std::string>(argv + first, argv + argc));
 }

@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "tools/ZULExpCurveFile.h"
-#include "tools/ZULExpIntersectRun.h"
 #include "tools/ZULExpIntersectSvg.h"
 #include "tools/ZULExpToolOutput.h"
 
@@ -222,15 +221,17 @@ std::string StatusMeaning(int status) {
 
 // Every pair point once: from the lower index's side inside one vector,
 // from the first vector's side against a second; ordered by the two indices
-// (the points of one pair keep their order).
+// (the points of one pair keep their order), or with `along` in the order
+// of each deque, which is the order along its curve.
 std::vector<ZULExpIntersectionPoint> Rows(const std::vector<std::deque<ZULExpIntersectionPoint>>& out,
-                                          bool inside) {
+                                          bool inside, bool along) {
   std::vector<ZULExpIntersectionPoint> rows;
   for (std::size_t i = 0; i < out.size(); ++i) {
     for (const ZULExpIntersectionPoint& p : out[i]) {
       if (!inside || p.index2 > i) rows.push_back(p);
     }
   }
+  if (along) return rows;
   std::stable_sort(rows.begin(), rows.end(), [](const ZULExpIntersectionPoint& l, const ZULExpIntersectionPoint& r) {
     return l.index1 != r.index1 ? l.index1 < r.index1 : l.index2 < r.index2;
   });
@@ -409,11 +410,11 @@ int RunIntersectCommand(const std::vector<std::string>& args) {
   }
 
   std::vector<std::deque<ZULExpIntersectionPoint>> out1, out2;
-  const int status = a.has_against ? RunIntersect(inputs[0].curves.Pointers(), inputs[1].curves.Pointers(),
+  const int status = a.has_against ? ZULExpIntersect(inputs[0].curves.Pointers(), inputs[1].curves.Pointers(),
                                                   a.options, a.control, out1, out2)
-                                   : RunIntersect(inputs[0].curves.Pointers(), a.options, a.control, out1);
+                                   : ZULExpIntersect(inputs[0].curves.Pointers(), a.options, a.control, out1);
   const std::vector<ZULExpIntersectionPoint> rows =
-      status >= 0 ? Rows(out1, !a.has_against) : std::vector<ZULExpIntersectionPoint>{};
+      status >= 0 ? Rows(out1, !a.has_against, a.options.sort_points) : std::vector<ZULExpIntersectionPoint>{};
 
   std::string text;
   if (a.format == Format::kTable) {

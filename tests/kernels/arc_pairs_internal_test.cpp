@@ -26,6 +26,7 @@
 
 #include "kernels/ZULExpPairCascadeInternal.h"
 #include "support/ExactOracle.h"
+#include "support/CurvePairFixtures.h"
 #include "support/PairCheck.h"
 #include "support/TestInputs.h"
 
@@ -38,32 +39,16 @@ using zulexp_test::Place;
 using zulexp_test::RowSum;
 using zulexp_test::Switches;
 using zulexp_test::Transform;
+using zulexp_test::Built;
+using zulexp_test::Curve;
+using Config = zulexp_test::ArcPairConfig;
+using zulexp_test::A;
+const auto& kConfigs = zulexp_test::kArcPairConfigs;
+const auto& kTransforms = zulexp_test::kArcPairTransforms;
 
 using zulexp_test::Exact;
 using zulexp_test::Surd;
 using zulexp_test::SurdPoint;
-
-// A segment (v[0..3]) or an arc (e1, m, e2 in v[0..5]).
-struct Curve {
-  bool arc;
-  double v[6];
-  bool mid = true;
-  int Count() const { return arc ? 6 : 4; }
-};
-
-struct Built {
-  explicit Built(const Curve& c)
-      : arc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.mid),
-        segment(c.v[0], c.v[1], c.v[2], c.v[3]),
-        is_arc(c.arc) {}
-  const ZULExpObject2D& object() const {
-    if (is_arc) return arc;
-    return segment;
-  }
-  ZULExpArc2D arc;
-  ZULExpSegment2D segment;
-  bool is_arc;
-};
 
 // ---- the reference ------------------------------------------------------------------
 
@@ -376,108 +361,6 @@ void Check(const Curve& k1, const Curve& k2, const std::string& what) {
 }
 
 // ---- configurations ---------------------------------------------------------------------
-
-struct Config {
-  const char* name;
-  bool arc1;
-  int c1[6];
-  bool mid1;
-  bool arc2;
-  int c2[6];
-  bool mid2;
-};
-
-constexpr bool A = true, S = false;
-
-// Circle 5 about the origin: U_ARC is its upper half, counterclockwise from
-// (5, 0) through (0, 5) to (-5, 0); R_ARC its right half, from (0, -5).
-#define U_ARC A, {5, 0, 0, 5, -5, 0}, true
-#define R_ARC A, {0, -5, 5, 0, 0, 5}, true
-#define SEG(x1, y1, x2, y2) S, {x1, y1, x2, y2, 0, 0}, true
-
-const Config kConfigs[] = {
-    // Segments and the upper half circle.
-    {"horizontal chord, both on the arc", U_ARC, SEG(-6, 3, 6, 3)},
-    {"horizontal line, one on the segment", U_ARC, SEG(-2, 4, 6, 4)},
-    {"vertical line, one on the arc", U_ARC, SEG(3, -6, 3, 6)},
-    {"vertical chord, both on the circle", R_ARC, SEG(4, -6, 4, 6)},
-    {"skew line, quadratic coordinates", U_ARC, SEG(-7, 1, 7, 2)},
-    {"skew line, one end inside", U_ARC, SEG(-7, 1, 1, 2)},
-    {"steep line", U_ARC, SEG(1, -7, 2, 7)},
-    {"line crossing only off the arc", U_ARC, SEG(-6, -3, 6, -3)},
-    {"line missing the circle", U_ARC, SEG(-6, 6, 6, 7)},
-    {"segment inside the circle", U_ARC, SEG(-1, 1, 2, 2)},
-    {"tangent at the third point (0, 5)", U_ARC, SEG(-2, 5, 3, 5)},
-    {"tangent at an extremity's axis point (5, 0)", U_ARC, SEG(5, -2, 5, 3)},
-    {"tangent at (3, 4)", U_ARC, SEG(-1, 7, 7, 1)},
-    {"tangent at (-4, 3), segment ending there", U_ARC, SEG(-7, -1, -4, 3)},
-    {"tangent line off the arc, at (3, -4)", U_ARC, SEG(-1, -7, 7, -1)},
-    {"tangent line beside the segment", U_ARC, SEG(1, 7, 7, -1)},
-    {"chord between the extremities", U_ARC, SEG(5, 0, -5, 0)},
-    {"chord to the third point", U_ARC, SEG(5, 0, 0, 5)},
-    {"chord from the third point, reversed", U_ARC, SEG(0, 5, 5, 0)},
-    {"from e2 to a lattice point of the arc", U_ARC, SEG(-5, 0, 3, 4)},
-    {"from e2 through the circle again", U_ARC, SEG(-5, 0, 7, 3)},
-    {"from e1 into the circle", U_ARC, SEG(5, 0, 1, 3)},
-    {"from e1 out again off the arc", U_ARC, SEG(5, 0, -7, -4)},
-    {"from e1 along the tangent", U_ARC, SEG(5, 0, 5, 4)},
-    {"from the third point along the tangent", U_ARC, SEG(0, 5, 6, 5)},
-    {"from the third point down", U_ARC, SEG(0, 5, 0, -7)},
-    {"T-junction onto the arc", U_ARC, SEG(0, 0, 3, 4)},
-    {"T-junction from outside", U_ARC, SEG(-4, 3, -8, 6)},
-    {"T-junction onto the third point", U_ARC, SEG(0, 0, 0, 5)},
-    {"long arc, is_mid_point false", A, {5, 0, 0, 5, -5, 0}, false, SEG(-6, -3, 6, -3)},
-    {"long arc, is_mid_point false, through the third point",
-     A,
-     {3, 4, 0, 5, -3, 4},
-     false,
-     SEG(-1, 7, 1, 3)},
-    {"arc of radius 25", A, {25, 0, 7, 24, -24, 7}, true, SEG(-30, 15, 30, 20)},
-    {"arc of radius 25, tangent at (7, 24)", A, {25, 0, 20, 15, -24, 7}, true, SEG(-17, 48, 31, 0)},
-    {"arc of radius 25 about (50, -75)", A, {75, -75, 57, -51, 26, -68}, true, SEG(30, -80, 80, -60)},
-    {"boxes apart", U_ARC, SEG(10, 10, 12, 11)},
-    {"degenerate arc", A, {0, 0, 1, 1, 2, 2}, true, SEG(0, 1, 1, 0)},
-    // Two circles.
-    {"lens, one point on both arcs", U_ARC, A, {3, 0, 8, 5, 13, 0}, true},
-    {"lens, both points", R_ARC, A, {8, -5, 3, 0, 8, 5}, true},
-    {"lens, lattice points off the arcs", U_ARC, A, {8, -5, 13, 0, 8, 5}, true},
-    {"lens through irrational points", U_ARC, A, {1, 1, 4, 8, 9, 3}, true},
-    {"externally tangent, contact inside both", A, {3, -4, 4, 3, 0, 5}, true, A, {7, 4, 6, 3, 7, -4}, true},
-    {"externally tangent at a common third point", R_ARC, A, {10, 5, 5, 0, 10, -5}, true},
-    {"externally tangent, contact off one arc", U_ARC, A, {13, 4, 10, 5, 7, 4}, true},
-    {"internally tangent, small inside", A, {8, -6, 8, 6, 6, 8}, true, A, {8, 4, 9, 3, 9, -3}, true},
-    {"internally tangent, large second", A, {8, 4, 9, 3, 9, -3}, true, A, {8, -6, 8, 6, 6, 8}, true},
-    {"common extremity, circles crossing again", U_ARC, A, {-5, 0, -8, 4, -11, 0}, true},
-    {"common extremity, second point on both", U_ARC, A, {5, 0, 2, 1, 1, 8}, true},
-    {"two common extremities", U_ARC, A, {5, 0, 0, 10, -5, 0}, true},
-    {"nested circles apart", U_ARC, A, {0, 1, 1, 2, 2, 1}, true},
-    {"circles apart, boxes overlapping", A, {0, -5, 5, 0, 0, 5}, true, A, {6, 5, 11, 0, 6, -5}, true},
-    {"concentric arcs", U_ARC, A, {10, 0, 6, 8, -8, 6}, true},
-    {"concentric arcs, one is_mid_point false", U_ARC, A, {10, 0, 6, 8, -8, 6}, false},
-    {"degenerate second arc", U_ARC, A, {0, 0, 1, 1, 2, 2}, true},
-};
-
-const Transform kTransforms[] = {
-    {"unit", 1.0, 0.0, 0.0},
-    {"small", 0x1p-30, 0.0, 0.0},
-    {"large", 0x1p40, 0.0, 0.0},
-    {"far", 1.0, 0x1p30, -0x1p31},
-    {"fine far", 0x1p-10, 3 * 0x1p20, 0x1p21},
-    {"odd scale", 0x1p20 + 1, 0.0, 0.0},
-    {"negative scale far", -0x1p10, -0x1p40, 0x1p40},
-    {"tiny", 0x1p-600, 0.0, 0.0},
-    {"huge", 0x1p600, 0.0, 0.0},
-};
-
-bool Build(const Config& k, const Transform& t, Curve& c1, Curve& c2) {
-  c1 = Curve{k.arc1, {}, k.mid1};
-  c2 = Curve{k.arc2, {}, k.mid2};
-  for (int i = 0; i < 6; ++i) {
-    const double off = i % 2 == 0 ? t.offset_x : t.offset_y;
-    if (!Place(k.c1[i], t.scale, off, c1.v[i]) || !Place(k.c2[i], t.scale, off, c2.v[i])) return false;
-  }
-  return true;
-}
 
 TEST(ArcPairs, LatticeConfigurationsScaledMovedAndPerturbed) {
   int built = 0;

@@ -19,6 +19,7 @@
 
 #include "kernels/ZULExpPairCascadeInternal.h"
 #include "support/ExactOracle.h"
+#include "support/CurvePairFixtures.h"
 #include "support/PairCheck.h"
 #include "support/TestInputs.h"
 
@@ -31,6 +32,9 @@ using zulexp_test::Place;
 using zulexp_test::RowSum;
 using zulexp_test::Switches;
 using zulexp_test::Transform;
+using Config = zulexp_test::SegmentPairConfig;
+const auto& kConfigs = zulexp_test::kSegmentPairConfigs;
+const auto& kTransforms = zulexp_test::kSegmentPairTransforms;
 
 using zulexp_test::Exact;
 using zulexp_test::P2;
@@ -271,78 +275,6 @@ void Check(const Seg& s1, const Seg& s2, const std::string& what) {
 }
 
 // ---- configurations ---------------------------------------------------------------------
-
-struct Config {
-  const char* name;
-  int c[8];  // a1, b1, a2, b2 on the lattice
-};
-
-const Config kConfigs[] = {
-    {"crossing X", {0, 0, 4, 4, 0, 4, 4, 0}},
-    {"crossing off the lattice", {0, 0, 3, 1, 0, 1, 2, -1}},
-    {"crossing skew", {-3, 1, 5, 2, 1, -4, 2, 7}},
-    {"crossing vertical horizontal", {0, -2, 0, 2, -3, 0, 3, 0}},
-    {"V e1 e1", {0, 0, 4, 1, 0, 0, 1, 4}},
-    {"V e1 e2", {0, 0, 4, 1, 1, 4, 0, 0}},
-    {"V e2 e2", {4, 1, 0, 0, 1, 4, 0, 0}},
-    {"V e2 e1", {4, 1, 0, 0, 0, 0, 1, 4}},
-    {"T second e1 onto first", {0, 0, 4, 0, 2, 0, 2, 3}},
-    {"T second e2 onto first", {0, 0, 4, 0, 2, 3, 2, 0}},
-    {"T first e1 onto second", {2, 2, 5, 1, 0, 0, 4, 4}},
-    {"T first e2 onto second", {5, 1, 2, 2, 0, 0, 4, 4}},
-    {"T diagonal", {0, 0, 6, 3, 4, 2, 1, 7}},
-    {"T vertical onto horizontal", {0, 2, 3, 2, 0, 0, 0, 4}},
-    {"L corner", {0, 0, 4, 0, 4, 0, 4, 3}},
-    {"L corner reversed", {0, 0, 4, 0, 4, 3, 4, 0}},
-    {"L corner at e1", {4, 0, 0, 0, 4, 0, 4, 3}},
-    {"collinear identical", {0, 0, 4, 2, 0, 0, 4, 2}},
-    {"collinear identical horizontal", {0, 0, 4, 0, 0, 0, 4, 0}},
-    {"collinear identical vertical", {0, 0, 0, 4, 0, 0, 0, 4}},
-    {"collinear reversed", {0, 0, 4, 2, 4, 2, 0, 0}},
-    {"collinear contained", {0, 0, 6, 3, 2, 1, 4, 2}},
-    {"collinear contained reversed", {0, 0, 6, 3, 4, 2, 2, 1}},
-    {"collinear containing", {2, 1, 4, 2, 0, 0, 6, 3}},
-    {"collinear partial", {0, 0, 4, 2, 2, 1, 6, 3}},
-    {"collinear partial other way", {2, 1, 6, 3, 0, 0, 4, 2}},
-    {"collinear partial opposite", {0, 0, 4, 2, 6, 3, 2, 1}},
-    {"collinear opposite starts inside", {0, 0, 10, 0, 8, 0, -2, 0}},
-    {"collinear opposite starts inside diagonal", {0, 0, 10, 5, 8, 4, -2, -1}},
-    {"collinear opposite starts inside vertical", {0, 0, 0, 10, 0, 8, 0, -2}},
-    {"collinear end to end", {0, 0, 2, 1, 2, 1, 4, 2}},
-    {"collinear end to end away", {2, 1, 0, 0, 2, 1, 4, 2}},
-    {"collinear end to end towards", {0, 0, 2, 1, 4, 2, 2, 1}},
-    {"collinear shared e1 overlapping", {0, 0, 4, 0, 0, 0, 2, 0}},
-    {"collinear shared e2 contained", {0, 0, 4, 0, 2, 0, 4, 0}},
-    {"collinear apart", {0, 0, 2, 1, 4, 2, 6, 3}},
-    {"collinear apart reversed", {2, 1, 0, 0, 6, 3, 4, 2}},
-    {"collinear vertical overlap", {0, 0, 0, 4, 0, 2, 0, 6}},
-    {"collinear vertical apart", {0, 0, 0, 2, 0, 3, 0, 5}},
-    {"collinear horizontal opposite", {0, 0, 6, 0, 5, 0, 1, 0}},
-    {"parallel vertical", {0, 0, 0, 4, 1, 0, 1, 4}},
-    {"parallel horizontal", {0, 0, 4, 0, 0, 1, 4, 1}},
-    {"parallel diagonal", {0, 0, 4, 2, 0, 1, 4, 3}},
-    {"parallel boxes overlapping", {0, 0, 4, 4, 1, 0, 5, 4}},
-    {"disjoint boxes overlapping", {0, 0, 4, 4, 4, 0, 3, 2}},
-    {"disjoint boxes apart", {0, 0, 1, 1, 3, 0, 2, -1}},
-    {"boxes touching at a common corner", {0, 0, 2, 2, 2, 2, 4, 0}},
-    {"degenerate first", {1, 1, 1, 1, 0, 0, 2, 2}},
-    {"degenerate second", {0, 0, 2, 2, 1, 1, 1, 1}},
-    {"degenerate both at one point", {1, 1, 1, 1, 1, 1, 1, 1}},
-};
-
-// Lattice values c become c scale + offset, exactly (checked).
-const Transform kTransforms[] = {
-    {"unit", 1.0, 0.0, 0.0},
-    {"small", 0x1p-30, 0.0, 0.0},
-    {"large", 0x1p40, 0.0, 0.0},
-    {"far", 1.0, 0x1p40, -0x1p41},
-    {"fine far", 0x1p-10, 3 * 0x1p30, 0x1p31},
-    {"odd scale, wide products", 0x1p27 + 1, 0.0, 0.0},
-    {"odd scale far", 0x1p27 + 1, 0x1p50, -0x1p50},
-    {"negative scale", -0x1p20, -0x1p52, 0x1p52},
-    {"tiny (products underflow)", 0x1p-1000, 0.0, 0.0},
-    {"huge (products overflow)", 0x1p1000, 0.0, 0.0},
-};
 
 void Coordinates(const Config& k, const Transform& t, double* v) {
   for (int i = 0; i < 8; ++i) Place(k.c[i], t.scale, i % 2 == 0 ? t.offset_x : t.offset_y, v[i]);

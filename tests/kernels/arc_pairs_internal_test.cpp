@@ -41,6 +41,10 @@ using zulexp_test::Switches;
 using zulexp_test::Transform;
 using zulexp_test::Built;
 using zulexp_test::Curve;
+using zulexp_test::ExactCurve;
+using zulexp_test::MakeExact;
+using zulexp_test::PositionOn;
+using zulexp_test::SegmentParameter;
 using Config = zulexp_test::ArcPairConfig;
 using zulexp_test::A;
 const auto& kConfigs = zulexp_test::kArcPairConfigs;
@@ -63,48 +67,6 @@ struct Reference {
   int status = 0;
   RefPoint p[2];
 };
-
-struct ExactCurve {
-  bool arc;
-  zulexp_test::ExactArc a;   // arcs
-  mpq_class x1, y1, x2, y2;  // segments
-  bool degenerate;
-};
-
-ExactCurve MakeExact(const Curve& c) {
-  ExactCurve e;
-  e.arc = c.arc;
-  if (c.arc) {
-    e.a = zulexp_test::MakeExactArc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.mid);
-    e.degenerate = e.a.orientation == 0;
-  } else {
-    e.x1 = Exact(c.v[0]);
-    e.y1 = Exact(c.v[1]);
-    e.x2 = Exact(c.v[2]);
-    e.y2 = Exact(c.v[3]);
-    e.degenerate = e.x1 == e.x2 && e.y1 == e.y2;
-  }
-  return e;
-}
-
-// The parameter of p along the segment, as a surd (p on its line).
-Surd SegmentParameter(const ExactCurve& s, const SurdPoint& p) {
-  const mpq_class dx = s.x2 - s.x1, dy = s.y2 - s.y1;
-  const mpq_class n = dx * dx + dy * dy;
-  const Surd dot = (p.x - zulexp_test::SurdOf(s.x1)) * zulexp_test::SurdOf(dx / n) +
-                   (p.y - zulexp_test::SurdOf(s.y1)) * zulexp_test::SurdOf(dy / n);
-  return dot;
-}
-
-int PositionOn(const ExactCurve& c, const SurdPoint& p) {
-  if (c.arc) return zulexp_test::PositionOnArc(c.a, p);
-  const Surd t = SegmentParameter(c, p);
-  const int at0 = zulexp_test::Compare(t, mpq_class(0));
-  const int at1 = zulexp_test::Compare(t, mpq_class(1));
-  if (at0 == 0) return 0;
-  if (at1 == 0) return 2;
-  return at0 > 0 && at1 < 0 ? 1 : -1;
-}
 
 // The defining points the pre-pass compares: an arc's third point only
 // when it is on the arc.
@@ -149,19 +111,7 @@ Reference Expect(const Curve& k1, const Curve& k2, bool strict) {
     return ref;
   }
   EXPECT_FALSE(CoCircular(c1, c2)) << "arcs of one circle have their answers written out";
-  zulexp_test::LineCircleMeeting m;
-  const ExactCurve& circle = c1.arc ? c1 : c2;
-  const ExactCurve& other = c1.arc ? c2 : c1;
-  if (!other.arc) {
-    m = zulexp_test::MeetLineCircle(other.x1, other.y1, other.x2 - other.x1, other.y2 - other.y1, circle.a.cx,
-                                    circle.a.cy, circle.a.r2);
-  } else if (!(c1.a.cx == c2.a.cx && c1.a.cy == c2.a.cy)) {
-    const mpq_class nx = 2 * (c2.a.cx - c1.a.cx), ny = 2 * (c2.a.cy - c1.a.cy);
-    const mpq_class k =
-        (c2.a.cx * c2.a.cx + c2.a.cy * c2.a.cy - c2.a.r2) - (c1.a.cx * c1.a.cx + c1.a.cy * c1.a.cy - c1.a.r2);
-    const mpq_class f = k / (nx * nx + ny * ny);
-    m = zulexp_test::MeetLineCircle(nx * f, ny * f, -ny, nx, c1.a.cx, c1.a.cy, c1.a.r2);
-  }
+  const zulexp_test::LineCircleMeeting m = zulexp_test::MeetCarriers(c1, c2);
   bool on_both[2] = {false, false};
   int pos[2][2];
   for (int i = 0; i < m.count; ++i) {

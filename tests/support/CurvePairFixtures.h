@@ -8,6 +8,7 @@
 
 #include "curves/ZULExpArc2D.h"
 #include "curves/ZULExpSegment2D.h"
+#include "support/ExactOracle.h"
 #include "support/PairCheck.h"
 
 namespace zulexp_test {
@@ -33,6 +34,70 @@ struct Built {
   ZULExpSegment2D segment;
   bool is_arc;
 };
+
+// ---- the curves exactly ----------------------------------------------------------------
+
+struct ExactCurve {
+  bool arc;
+  ExactArc a;   // arcs
+  mpq_class x1, y1, x2, y2;  // segments
+  bool degenerate;
+};
+
+inline ExactCurve MakeExact(const Curve& c) {
+  ExactCurve e;
+  e.arc = c.arc;
+  if (c.arc) {
+    e.a = MakeExactArc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.mid);
+    e.degenerate = e.a.orientation == 0;
+  } else {
+    e.x1 = Exact(c.v[0]);
+    e.y1 = Exact(c.v[1]);
+    e.x2 = Exact(c.v[2]);
+    e.y2 = Exact(c.v[3]);
+    e.degenerate = e.x1 == e.x2 && e.y1 == e.y2;
+  }
+  return e;
+}
+
+// The parameter of p along the segment, as a surd (p on its line).
+inline Surd SegmentParameter(const ExactCurve& s, const SurdPoint& p) {
+  const mpq_class dx = s.x2 - s.x1, dy = s.y2 - s.y1;
+  const mpq_class n = dx * dx + dy * dy;
+  const Surd dot = (p.x - SurdOf(s.x1)) * SurdOf(dx / n) +
+                   (p.y - SurdOf(s.y1)) * SurdOf(dy / n);
+  return dot;
+}
+
+inline int PositionOn(const ExactCurve& c, const SurdPoint& p) {
+  if (c.arc) return PositionOnArc(c.a, p);
+  const Surd t = SegmentParameter(c, p);
+  const int at0 = Compare(t, mpq_class(0));
+  const int at1 = Compare(t, mpq_class(1));
+  if (at0 == 0) return 0;
+  if (at1 == 0) return 2;
+  return at0 > 0 && at1 < 0 ? 1 : -1;
+}
+
+// The common points of a circle with a line (a segment's) or with another
+// circle (through their radical line), at least one curve an arc: count 0,
+// 1 or 2 in the order of MeetLineCircle.  Count 0 for concentric circles.
+inline LineCircleMeeting MeetCarriers(const ExactCurve& c1, const ExactCurve& c2) {
+  LineCircleMeeting m;
+  const ExactCurve& circle = c1.arc ? c1 : c2;
+  const ExactCurve& other = c1.arc ? c2 : c1;
+  if (!other.arc) {
+    m = MeetLineCircle(other.x1, other.y1, other.x2 - other.x1, other.y2 - other.y1, circle.a.cx, circle.a.cy,
+                       circle.a.r2);
+  } else if (!(c1.a.cx == c2.a.cx && c1.a.cy == c2.a.cy)) {
+    const mpq_class nx = 2 * (c2.a.cx - c1.a.cx), ny = 2 * (c2.a.cy - c1.a.cy);
+    const mpq_class k =
+        (c2.a.cx * c2.a.cx + c2.a.cy * c2.a.cy - c2.a.r2) - (c1.a.cx * c1.a.cx + c1.a.cy * c1.a.cy - c1.a.r2);
+    const mpq_class f = k / (nx * nx + ny * ny);
+    m = MeetLineCircle(nx * f, ny * f, -ny, nx, c1.a.cx, c1.a.cy, c1.a.r2);
+  }
+  return m;
+}
 
 // ---- segments ------------------------------------------------------------------------
 

@@ -19,6 +19,7 @@ struct Switches {
   bool dynamic = true, interval = true, exact = true;
   bool strict = false, sort_points = false;
   bool conversion = false;
+  bool crossings = false, at_extremities = false;
 };
 
 struct Outcome {
@@ -37,6 +38,8 @@ inline Outcome RunPair(const ZULExpObject2D& first, const ZULExpObject2D& second
   options.strict = w.strict;
   options.sort_points = w.sort_points;
   options.conversion_flag = w.conversion;
+  options.compute_crossings = w.crossings;
+  options.crossings_at_extremities = w.at_extremities;
   const ZULExpEvaluationContext context(options, out.control);
   out.status = ZULExpIntersectPairOfCurves(first, second, context, out.p[0], out.p[1]);
   return out;

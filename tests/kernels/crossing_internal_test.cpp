@@ -1,0 +1,331 @@
+// Crossing values of every type pair against an exact reference (GMP) of
+// the tangent directions: a segment's direction, an arc's orientation times
+// the perpendicular of P - center, their cross product at each exact common
+// point; at a tangent contact, the side on which the second curve lies near
+// P seen along the first curve's tangent (an arc lies on the side of its
+// center; a line tangent to a circle lies outside it; of two tangent circles
+// the smaller lies inside the larger when their centers are on one side of
+// P).
+//
+// One checker runs a configuration in both curve orders, with the crossing
+// step's extremity switch off and on, against the reference and against the
+// same call without crossings (the crossing step changes nothing but the
+// values), with all stages, the exact stage alone (identical values) and the
+// filters alone (identical values or undecided), counting the Crossings row.
+// The configurations are the pair tests' lattice fixtures, the tangent
+// contacts of segments with minor and major arcs of both orientations, and
+// tangent circles in both nestings.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kernels/ZULExpPairCascadeInternal.h"
+#include "support/CurvePairFixtures.h"
+#include "support/ExactOracle.h"
+#include "support/PairCheck.h"
+#include "support/TestInputs.h"
+
+namespace {
+
+using zulexp_test::Built;
+using zulexp_test::Curve;
+using zulexp_test::Exact;
+using zulexp_test::ExactCurve;
+using zulexp_test::Outcome;
+using zulexp_test::RowSum;
+using zulexp_test::Surd;
+using zulexp_test::SurdOf;
+using zulexp_test::SurdPoint;
+using zulexp_test::Switches;
+
+// ---- the reference ------------------------------------------------------------------
+
+struct SurdVector {
+  Surd x, y;
+};
+
+Surd Cross(const SurdVector& u, const SurdVector& v) { return u.x * v.y - u.y * v.x; }
+int SignOf(const Surd& s) { return zulexp_test::Compare(s, mpq_class(0)); }
+
+// The tangent direction at P (a point of the curve): a segment's
+// extremity2 - extremity1, an arc's o perp(P - C) with perp(w) = (-w.y, w.x).
+SurdVector Tangent(const ExactCurve& c, const SurdPoint& p) {
+  if (!c.arc) return {SurdOf(mpq_class(c.x2 - c.x1)), SurdOf(mpq_class(c.y2 - c.y1))};
+  const Surd o = SurdOf(mpq_class(c.a.orientation));
+  return {o * (SurdOf(c.a.cy) - p.y), o * (p.x - SurdOf(c.a.cx))};
+}
+
+SurdVector Towards(const zulexp_test::ExactArc& a, const SurdPoint& p) {
+  return {SurdOf(a.cx) - p.x, SurdOf(a.cy) - p.y};
+}
+
+// The crossing value at a common point P that is not an end-to-end contact.
+int Value(const ExactCurve& c1, const ExactCurve& c2, const SurdPoint& p) {
+  const SurdVector t1 = Tangent(c1, p);
+  const int s = SignOf(Cross(t1, Tangent(c2, p)));
+  if (s != 0) return s;
+  // A segment first: the arc lies on the side of its center.
+  if (!c1.arc) return SignOf(Cross(t1, Towards(c2.a, p)));
+  // An arc first: its center's side is its left for a counterclockwise arc.
+  // The second curve lies there only when it is a circle inside the first.
+  const int center_side = SignOf(Cross(t1, Towards(c1.a, p)));
+  bool inside = false;
+  if (c2.arc) {
+    const SurdVector u = Towards(c1.a, p), v = Towards(c2.a, p);
+    inside = SignOf(u.x * v.x + u.y * v.y) > 0 && c2.a.r2 < c1.a.r2;
+  }
+  return inside ? center_side : -center_side;
+}
+
+int Public(int value) { return value == 1 ? 1 : (value == -1 ? 0 : -2); }
+
+bool OneCarrier(const ExactCurve& c1, const ExactCurve& c2) {
+  if (c1.arc != c2.arc) return false;
+  if (c1.arc) return c1.a.cx == c2.a.cx && c1.a.cy == c2.a.cy && c1.a.r2 == c2.a.r2;
+  const mpq_class dx = c1.x2 - c1.x1, dy = c1.y2 - c1.y1;
+  return dx * (c2.y1 - c1.y1) - dy * (c2.x1 - c1.x1) == 0 && dx * (c2.y2 - c1.y1) - dy * (c2.x2 - c1.x1) == 0;
+}
+
+// The exact common points of the two carriers (none on one carrier: those
+// pairs report defining points only).
+std::vector<SurdPoint> Candidates(const ExactCurve& c1, const ExactCurve& c2) {
+  std::vector<SurdPoint> out;
+  if (OneCarrier(c1, c2)) return out;
+  if (!c1.arc && !c2.arc) {
+    const mpq_class dx1 = c1.x2 - c1.x1, dy1 = c1.y2 - c1.y1, dx2 = c2.x2 - c2.x1, dy2 = c2.y2 - c2.y1;
+    const mpq_class d = zulexp_test::Cross(dx1, dy1, dx2, dy2);
+    if (d == 0) return out;
+    const mpq_class t = zulexp_test::Cross(mpq_class(c2.x1 - c1.x1), mpq_class(c2.y1 - c1.y1), dx2, dy2) / d;
+    out.push_back({SurdOf(mpq_class(c1.x1 + t * dx1)), SurdOf(mpq_class(c1.y1 + t * dy1))});
+    return out;
+  }
+  const zulexp_test::LineCircleMeeting m = zulexp_test::MeetCarriers(c1, c2);
+  for (int i = 0; i < m.count; ++i) out.push_back(m.p[i]);
+  return out;
+}
+
+// ---- the checker ------------------------------------------------------------------------
+
+int g_cases = 0;
+int g_values = 0;                 // values checked (public 1 or 0)
+int g_tangent_values = 0;         // of them at tangent contacts
+std::uint32_t g_decided[3] = {};  // crossing steps decided at each stage (all stages on)
+int g_filtered_undecided = 0;
+
+Outcome Run(const Curve& k1, const Curve& k2, Switches w) {
+  const Built c1(k1), c2(k2);
+  return zulexp_test::RunPair(c1.object(), c2.object(), w);
+}
+
+// The expected public crossing of each reported point of `o` (computed for
+// (k1, k2) with the given extremity switch), or false when a reported point
+// matches no exact common point.  Two reported points that both match both
+// candidates (a near double root) are assigned so that the values agree, if
+// any assignment does.
+void ExpectValues(const Curve& k1, const Curve& k2, const Outcome& o, bool at_extremities, const std::string& what) {
+  const ExactCurve c1 = zulexp_test::MakeExact(k1), c2 = zulexp_test::MakeExact(k2);
+  const double origin[2] = {k1.v[0], k1.v[1]};
+  const bool step_runs_never = o.p[0].overlap_end || o.p[1].overlap_end;
+  const std::vector<SurdPoint> cands = Candidates(c1, c2);
+  // expected[i][j]: the public value of reported point i if it is candidate j
+  // (j = cands.size(): its own doubles, for a shared point); -3 no match.
+  std::vector<int> expected[2];
+  for (int i = 0; i < 2; ++i) {
+    const ZULExpIntersectionPoint& p = o.p[i];
+    expected[i].assign(cands.size() + 1, -3);
+    if (!p.defined) continue;
+    auto value_at = [&](const SurdPoint& q) {
+      if (step_runs_never || (p.touching && OneCarrier(c1, c2))) return -2;
+      if (!at_extremities && (p.position1 != 1 || p.position2 != 1)) return -2;
+      return Public(Value(c1, c2, q));
+    };
+    if (p.shared_defining_point) {
+      expected[i][cands.size()] = value_at({SurdOf(Exact(p.x)), SurdOf(Exact(p.y))});
+      continue;
+    }
+    for (std::size_t j = 0; j < cands.size(); ++j) {
+      const SurdPoint& q = cands[j];
+      if (zulexp_test::PositionOn(c1, q) != p.position1 || zulexp_test::PositionOn(c2, q) != p.position2) continue;
+      if (!zulexp_test::WithinUlpsOf(p.x, q.x, origin[0], 4) || !zulexp_test::WithinUlpsOf(p.y, q.y, origin[1], 4))
+        continue;
+      expected[i][j] = value_at(q);
+    }
+  }
+  const int n = static_cast<int>(cands.size());
+  bool ok = false;
+  for (int j0 = 0; j0 <= n && !ok; ++j0) {
+    for (int j1 = 0; j1 <= n && !ok; ++j1) {
+      if (j0 == j1 && j0 < n) continue;
+      const bool m0 = !o.p[0].defined || expected[0][j0] == o.p[0].crossing;
+      const bool m1 = !o.p[1].defined || expected[1][j1] == o.p[1].crossing;
+      ok = m0 && m1;
+    }
+  }
+  EXPECT_TRUE(ok) << what << ": crossings " << o.p[0].crossing << ", " << o.p[1].crossing;
+  for (const ZULExpIntersectionPoint& p : o.p) {
+    if (!p.defined || p.crossing == -2) continue;
+    ++g_values;
+    if (p.touching) ++g_tangent_values;
+  }
+}
+
+// Whether the crossing step runs after a call that found `base`'s points:
+// some point found, no overlap, and a point other than an end-to-end
+// contact (whose value the kernel set).
+bool StepRuns(const Outcome& base, const ExactCurve& c1, const ExactCurve& c2) {
+  if (base.status < 1) return false;
+  bool lacking = false;
+  for (const ZULExpIntersectionPoint& p : base.p) {
+    if (p.overlap_end) return false;
+    if (p.defined && !(p.touching && OneCarrier(c1, c2))) lacking = true;
+  }
+  return lacking;
+}
+
+// The same points as a call without crossings under the same switches.
+void ExpectSamePoints(const Outcome& a, const Outcome& b, const std::string& what) {
+  ASSERT_EQ(a.status, b.status) << what;
+  for (int i = 0; i < 2; ++i) {
+    const ZULExpIntersectionPoint& p = a.p[i];
+    const ZULExpIntersectionPoint& q = b.p[i];
+    EXPECT_EQ(p.defined, q.defined) << what;
+    EXPECT_TRUE(p.x == q.x && p.y == q.y) << what;
+    EXPECT_EQ(p.position1, q.position1) << what;
+    EXPECT_EQ(p.position2, q.position2) << what;
+    EXPECT_EQ(p.touching, q.touching) << what;
+    EXPECT_EQ(p.shared_defining_point, q.shared_defining_point) << what;
+    EXPECT_EQ(p.overlap_end, q.overlap_end) << what;
+  }
+}
+
+void CheckOrder(const Curve& k1, const Curve& k2, const std::string& what) {
+  const Outcome base = Run(k1, k2, {});
+  if (base.status == -3) return;
+  Switches exact_base, filters_base;
+  exact_base.dynamic = exact_base.interval = false;
+  filters_base.exact = false;
+  const Outcome base_exact = Run(k1, k2, exact_base), base_filters = Run(k1, k2, filters_base);
+  for (bool at_ext : {false, true}) {
+    const std::string w = what + (at_ext ? " [at extremities]" : " [inside only]");
+    Switches all;
+    all.crossings = true;
+    all.at_extremities = at_ext;
+    const Outcome o = Run(k1, k2, all);
+    ExpectSamePoints(o, base, w);
+    ExpectValues(k1, k2, o, at_ext, w);
+    const bool runs = StepRuns(base, zulexp_test::MakeExact(k1), zulexp_test::MakeExact(k2));
+    EXPECT_EQ(RowSum(o.control.crossings), runs ? 1u : 0u) << w;
+    EXPECT_EQ(o.control.intersections[0] + o.control.intersections[1] + o.control.intersections[2], 1u) << w;
+    for (int s = 0; s < 3; ++s) g_decided[s] += o.control.crossings[s];
+
+    Switches exact_only = all;
+    exact_only.dynamic = exact_only.interval = false;
+    const Outcome e = Run(k1, k2, exact_only);
+    ExpectSamePoints(e, base_exact, w + " [exact only]");
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(e.p[i].crossing, o.p[i].crossing) << w << " [exact only]";
+    EXPECT_EQ(e.control.crossings[2], runs ? 1u : 0u) << w;
+    EXPECT_EQ(e.control.crossings[0] + e.control.crossings[1], 0u) << w;
+
+    Switches filters = all;
+    filters.exact = false;
+    const Outcome f = Run(k1, k2, filters);
+    EXPECT_EQ(f.control.crossings[2], 0u) << w;
+    if (f.status == -2 && base_filters.status != -2) {
+      // The intersection decided, the crossing step did not.
+      ++g_filtered_undecided;
+      EXPECT_EQ(RowSum(f.control.crossings), 0u) << w;
+    } else if (f.status != -2) {
+      ExpectSamePoints(f, base_filters, w + " [filters only]");
+      for (int i = 0; i < 2; ++i) EXPECT_EQ(f.p[i].crossing, o.p[i].crossing) << w << " [filters only]";
+      EXPECT_EQ(RowSum(f.control.crossings), runs ? 1u : 0u) << w;
+    }
+  }
+}
+
+// At a transversal crossing the value negates with the order of the curves.
+void ExpectAntisymmetric(const Curve& k1, const Curve& k2, const std::string& what) {
+  Switches w;
+  w.crossings = w.at_extremities = true;
+  const Outcome ab = Run(k1, k2, w), ba = Run(k2, k1, w);
+  for (const ZULExpIntersectionPoint& p : ab.p) {
+    if (!p.defined || p.touching || p.crossing == -2) continue;
+    // The same point in the other order, when the swapped positions tell
+    // (two points inside both curves are told apart by the reference).
+    const ZULExpIntersectionPoint* same = nullptr;
+    int matches = 0;
+    for (const ZULExpIntersectionPoint& q : ba.p) {
+      if (!q.defined || q.position1 != p.position2 || q.position2 != p.position1) continue;
+      same = &q;
+      ++matches;
+    }
+    ASSERT_GE(matches, 1) << what;
+    if (matches == 1) {
+      EXPECT_EQ(same->crossing, 1 - p.crossing) << what << " at (" << p.x << ", " << p.y << ")";
+    }
+  }
+}
+
+void Check(const Curve& k1, const Curve& k2, const std::string& what) {
+  ++g_cases;
+  CheckOrder(k1, k2, what);
+  CheckOrder(k2, k1, what + " [swapped]");
+  ExpectAntisymmetric(k1, k2, what);
+}
+
+// ---- the lattice fixtures ---------------------------------------------------------------------
+
+TEST(Crossings, SegmentPairFixtures) {
+  for (const zulexp_test::Transform& t : zulexp_test::kSegmentPairTransforms) {
+    for (const zulexp_test::SegmentPairConfig& k : zulexp_test::kSegmentPairConfigs) {
+      Curve c1{false, {}}, c2{false, {}};
+      bool exact = true;
+      for (int i = 0; i < 4; ++i) {
+        const double off = i % 2 == 0 ? t.offset_x : t.offset_y;
+        exact = exact && zulexp_test::Place(k.c[i], t.scale, off, c1.v[i]) &&
+                zulexp_test::Place(k.c[i + 4], t.scale, off, c2.v[i]);
+      }
+      if (!exact) continue;
+      const std::string base = std::string(k.name) + " / " + t.name;
+      Check(c1, c2, base);
+      if (HasFailure()) return;
+      if (t.scale != 1.0) continue;
+      for (int i = 0; i < 8; ++i) {
+        Curve d1 = c1, d2 = c2;
+        double& v = i < 4 ? d1.v[i] : d2.v[i - 4];
+        v = zulexp_test::Ulps(v, i % 3 == 0 ? -1 : 1);
+        Check(d1, d2, base + " / coordinate " + std::to_string(i) + " moved");
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
+TEST(Crossings, ArcPairFixtures) {
+  for (const zulexp_test::Transform& t : zulexp_test::kArcPairTransforms) {
+    for (const zulexp_test::ArcPairConfig& k : zulexp_test::kArcPairConfigs) {
+      Curve c1, c2;
+      if (!Build(k, t, c1, c2)) continue;
+      const std::string base = std::string(k.name) + " / " + t.name;
+      Check(c1, c2, base);
+      if (HasFailure()) return;
+      if (t.scale != 1.0) continue;
+      for (int which = 0; which < 2; ++which) {
+        const Curve& c = which == 0 ? c1 : c2;
+        for (int i = 0; i < c.Count(); ++i) {
+          Curve d1 = c1, d2 = c2;
+          Curve& d = which == 0 ? d1 : d2;
+          d.v[i] = zulexp_test::Ulps(c.v[i], i % 3 == 0 ? -1 : 1);
+          Check(d1, d2, base + " / curve " + std::to_string(which + 1) + " coordinate " + std::to_string(i) + " moved");
+          if (HasFailure()) return;
+        }
+      }
+    }
+  }
+  std::printf("cases %d, values %d (%d tangent), crossing steps decided %u / %u / %u, undecided by filters %d\n",
+              g_cases, g_values, g_tangent_values, g_decided[0], g_decided[1], g_decided[2], g_filtered_undecided);
+}
+
+}  // namespace

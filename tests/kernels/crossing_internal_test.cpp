@@ -115,7 +115,7 @@ int g_tangent_values = 0;         // of them at tangent contacts
 std::uint32_t g_decided[3] = {};  // crossing steps decided at each stage (all stages on)
 int g_filtered_undecided = 0;
 
-Outcome Run(const Curve& k1, const Curve& k2, Switches w) {
+Outcome RunCurves(const Curve& k1, const Curve& k2, Switches w) {
   const Built c1(k1), c2(k2);
   return zulexp_test::RunPair(c1.object(), c2.object(), w);
 }
@@ -202,18 +202,18 @@ void ExpectSamePoints(const Outcome& a, const Outcome& b, const std::string& wha
 }
 
 void CheckOrder(const Curve& k1, const Curve& k2, const std::string& what) {
-  const Outcome base = Run(k1, k2, {});
+  const Outcome base = RunCurves(k1, k2, {});
   if (base.status == -3) return;
   Switches exact_base, filters_base;
   exact_base.dynamic = exact_base.interval = false;
   filters_base.exact = false;
-  const Outcome base_exact = Run(k1, k2, exact_base), base_filters = Run(k1, k2, filters_base);
+  const Outcome base_exact = RunCurves(k1, k2, exact_base), base_filters = RunCurves(k1, k2, filters_base);
   for (bool at_ext : {false, true}) {
     const std::string w = what + (at_ext ? " [at extremities]" : " [inside only]");
     Switches all;
     all.crossings = true;
     all.at_extremities = at_ext;
-    const Outcome o = Run(k1, k2, all);
+    const Outcome o = RunCurves(k1, k2, all);
     ExpectSamePoints(o, base, w);
     ExpectValues(k1, k2, o, at_ext, w);
     const bool runs = StepRuns(base, zulexp_test::MakeExact(k1), zulexp_test::MakeExact(k2));
@@ -223,7 +223,7 @@ void CheckOrder(const Curve& k1, const Curve& k2, const std::string& what) {
 
     Switches exact_only = all;
     exact_only.dynamic = exact_only.interval = false;
-    const Outcome e = Run(k1, k2, exact_only);
+    const Outcome e = RunCurves(k1, k2, exact_only);
     ExpectSamePoints(e, base_exact, w + " [exact only]");
     for (int i = 0; i < 2; ++i) EXPECT_EQ(e.p[i].crossing, o.p[i].crossing) << w << " [exact only]";
     EXPECT_EQ(e.control.crossings[2], runs ? 1u : 0u) << w;
@@ -231,7 +231,7 @@ void CheckOrder(const Curve& k1, const Curve& k2, const std::string& what) {
 
     Switches filters = all;
     filters.exact = false;
-    const Outcome f = Run(k1, k2, filters);
+    const Outcome f = RunCurves(k1, k2, filters);
     EXPECT_EQ(f.control.crossings[2], 0u) << w;
     if (f.status == -2 && base_filters.status != -2) {
       // The intersection decided, the crossing step did not.
@@ -249,7 +249,7 @@ void CheckOrder(const Curve& k1, const Curve& k2, const std::string& what) {
 void ExpectAntisymmetric(const Curve& k1, const Curve& k2, const std::string& what) {
   Switches w;
   w.crossings = w.at_extremities = true;
-  const Outcome ab = Run(k1, k2, w), ba = Run(k2, k1, w);
+  const Outcome ab = RunCurves(k1, k2, w), ba = RunCurves(k2, k1, w);
   for (const ZULExpIntersectionPoint& p : ab.p) {
     if (!p.defined || p.touching || p.crossing == -2) continue;
     // The same point in the other order, when the swapped positions tell
@@ -326,6 +326,157 @@ TEST(Crossings, ArcPairFixtures) {
   }
   std::printf("cases %d, values %d (%d tangent), crossing steps decided %u / %u / %u, undecided by filters %d\n",
               g_cases, g_values, g_tangent_values, g_decided[0], g_decided[1], g_decided[2], g_filtered_undecided);
+}
+
+// ---- tangent contacts ------------------------------------------------------------------------
+
+// The lattice points of the circle 5 about the origin, counterclockwise.
+const int kCircle5[12][2] = {{5, 0},  {4, 3},   {3, 4},   {0, 5},  {-3, 4}, {-4, 3},
+                             {-5, 0}, {-4, -3}, {-3, -4}, {0, -5}, {3, -4}, {4, -3}};
+
+const zulexp_test::Transform kContactTransforms[] = {
+    {"unit", 1.0, 0.0, 0.0},
+    {"far", 1.0, 0x1p30, -0x1p31},
+    {"odd scale", 0x1p20 + 1, 0.0, 0.0},
+    {"small far", 0x1p-20, 0x1p10, 0x1p11},
+};
+
+// Lattice coordinates c placed by t (exactly, checked).
+bool Placed(const int* c, int n, const zulexp_test::Transform& t, double* out) {
+  for (int i = 0; i < n; ++i) {
+    if (!zulexp_test::Place(c[i], t.scale, i % 2 == 0 ? t.offset_x : t.offset_y, out[i])) return false;
+  }
+  return true;
+}
+
+// +1 when extremity2 lies right of extremity1 (above it on a vertical
+// chord), else -1: the direction of a curve's chord.
+int ChordDirection(const Curve& c) {
+  const double x1 = c.v[0], y1 = c.v[1];
+  const double x2 = c.arc ? c.v[4] : c.v[2], y2 = c.arc ? c.v[5] : c.v[3];
+  if (x2 != x1) return x2 > x1 ? 1 : -1;
+  return y2 > y1 ? 1 : -1;
+}
+
+// A segment tangent to minor and major arcs of both orientations at each
+// lattice point T of the circle (inside the arc, in its middle or near an
+// end), running either way along the tangent, in
+// both orders, against the side the tangent directions give.  The counts
+// show how often comparing the chords' directions instead of the arc's
+// tangent at T would have given the other side (arc first).
+TEST(Crossings, SegmentsTangentToMinorAndMajorArcs) {
+  int contacts = 0, chord_rule_differs = 0;
+  for (const zulexp_test::Transform& t : kContactTransforms) {
+    for (int k = 0; k < 12; ++k) {
+      const int* T = kCircle5[k];
+      auto at = [](int i) { return kCircle5[((i % 12) + 12) % 12]; };
+      const int du = -T[1], dv = T[0];  // the tangent direction at T
+      // Index offsets (extremity1, third point, extremity2) of
+      // counterclockwise arcs through T: minor and major ones, T in the
+      // middle and near an end; each also reversed (clockwise).
+      const int offsets[4][3] = {{-1, 0, 1}, {-1, 1, 2}, {-5, 3, 5}, {-1, 4, -3}};
+      int arcs[8][6];
+      for (int a = 0; a < 8; ++a) {
+        const int* o = offsets[a / 2];
+        const int order[3] = {a % 2 == 0 ? o[0] : o[2], o[1], a % 2 == 0 ? o[2] : o[0]};
+        for (int i = 0; i < 3; ++i) {
+          arcs[a][2 * i] = at(k + order[i])[0];
+          arcs[a][2 * i + 1] = at(k + order[i])[1];
+        }
+      }
+      const int segments[2][4] = {{T[0] - 2 * du, T[1] - 2 * dv, T[0] + du, T[1] + dv},
+                                  {T[0] + du, T[1] + dv, T[0] - 2 * du, T[1] - 2 * dv}};
+      for (const auto& a : arcs) {
+        for (const auto& g : segments) {
+          Curve arc{true, {}}, seg{false, {}};
+          if (!Placed(a, 6, t, arc.v) || !Placed(g, 4, t, seg.v)) continue;
+          const std::string what = std::string("tangent at lattice point ") + std::to_string(k) + " / " + t.name;
+          Check(seg, arc, what);
+          if (HasFailure()) return;
+          Switches w;
+          w.crossings = true;
+          const Outcome sa = RunCurves(seg, arc, w), as = RunCurves(arc, seg, w);
+          ASSERT_EQ(as.status, 1) << what;
+          ASSERT_TRUE(as.p[0].touching) << what;
+          const int v = sa.p[0].crossing == 1 ? 1 : -1;
+          const int chord = ChordDirection(arc) != ChordDirection(seg) ? v : -v;
+          ++contacts;
+          if (Public(chord) != as.p[0].crossing) ++chord_rule_differs;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(contacts, 4 * 12 * 8 * 2);
+  EXPECT_GT(chord_rule_differs, 0);
+  std::printf("tangent contacts %d, of them %d where the chords' directions give the other side\n", contacts,
+              chord_rule_differs);
+}
+
+// Tangent circles: internally (a circle 5 inside a circle 10) and
+// externally (equal radii, and 5 against 10), each arc either way round; in
+// both orders, so that each nesting is seen from both circles.
+TEST(Crossings, TangentCirclesInBothNestingsAndOrientations) {
+  struct Pair {
+    const char* name;
+    int a[6], b[6];
+  };
+  const Pair pairs[] = {
+      {"internal, tangent at (6, 8)", {8, 6, 6, 8, 0, 10}, {7, 7, 6, 8, 3, 9}},
+      {"internal, contact not a defining point", {10, 0, 8, 6, -6, 8}, {7, 1, 7, 7, 3, 9}},
+      {"external, equal radii", {4, 3, 3, 4, 0, 5}, {2, 5, 3, 4, 6, 3}},
+      {"external, radii 5 and 10", {4, 3, 3, 4, 0, 5}, {1, 6, 3, 4, 9, 2}},
+  };
+  for (const zulexp_test::Transform& t : kContactTransforms) {
+    for (const Pair& p : pairs) {
+      for (int turn = 0; turn < 4; ++turn) {
+        int a[6], b[6];
+        for (int i = 0; i < 6; ++i) {
+          // Reversing an arc: extremities exchanged, the third point kept.
+          const int j = (turn & 1) ? (i < 2 ? i + 4 : (i >= 4 ? i - 4 : i)) : i;
+          const int m = (turn & 2) ? (i < 2 ? i + 4 : (i >= 4 ? i - 4 : i)) : i;
+          a[i] = p.a[j];
+          b[i] = p.b[m];
+        }
+        Curve c1{true, {}}, c2{true, {}};
+        if (!Placed(a, 6, t, c1.v) || !Placed(b, 6, t, c2.v)) continue;
+        const std::string what = std::string(p.name) + " / turn " + std::to_string(turn) + " / " + t.name;
+        Check(c1, c2, what);
+        if (HasFailure()) return;
+        Switches w;
+        w.crossings = true;
+        const Outcome o = RunCurves(c1, c2, w);
+        ASSERT_EQ(o.status, 1) << what;
+        EXPECT_TRUE(o.p[0].touching) << what;
+        EXPECT_NE(o.p[0].crossing, -2) << what;
+      }
+    }
+  }
+}
+
+// Contacts the kernels mark themselves: arcs of one circle meeting end to
+// end, complementary arcs, collinear segments end to end (public -2, no
+// crossing step); and overlaps, whose ends get no crossing step either.
+TEST(Crossings, EndToEndContactsAndOverlapEnds) {
+  struct Case {
+    const char* name;
+    Curve a, b;
+  };
+  const Case cases[] = {
+      {"arcs end to end", {true, {5, 0, 0, 5, -5, 0}}, {true, {-5, 0, -4, -3, -3, -4}}},
+      {"complementary arcs", {true, {5, 0, 0, 5, -5, 0}}, {true, {5, 0, 0, -5, -5, 0}}},
+      {"segments end to end", {false, {0, 0, 2, 1}}, {false, {2, 1, 4, 2}}},
+      {"overlapping arcs", {true, {5, 0, 0, 5, -5, 0}}, {true, {4, 3, -3, 4, -4, -3}}},
+      {"overlapping segments", {false, {0, 0, 4, 2}}, {false, {2, 1, 6, 3}}},
+  };
+  for (const Case& c : cases) {
+    Check(c.a, c.b, c.name);
+    Switches w;
+    w.crossings = w.at_extremities = true;
+    const Outcome o = RunCurves(c.a, c.b, w);
+    ASSERT_GE(o.status, 1) << c.name;
+    EXPECT_EQ(RowSum(o.control.crossings), 0u) << c.name;
+    for (const ZULExpIntersectionPoint& p : o.p) EXPECT_EQ(p.crossing, -2) << c.name;
+  }
 }
 
 }  // namespace

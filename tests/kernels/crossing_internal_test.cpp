@@ -17,6 +17,7 @@
 // tangent circles in both nestings.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -326,6 +327,84 @@ TEST(Crossings, ArcPairFixtures) {
   }
   std::printf("cases %d, values %d (%d tangent), crossing steps decided %u / %u / %u, undecided by filters %d\n",
               g_cases, g_values, g_tangent_values, g_decided[0], g_decided[1], g_decided[2], g_filtered_undecided);
+}
+
+// Near-tangent pairs (the tangent of the circle 5 at a random point, one
+// end moved by a few ulps) and random pairs: crossing values the filters
+// cannot decide go to the interval or the exact stage, and each step counts
+// exactly one decision (the checker's Crossings row).
+TEST(Crossings, NearTangentAndRandomPairsDecidedAtEveryStage) {
+  const std::uint32_t before[3] = {g_decided[0], g_decided[1], g_decided[2]};
+  zulexp_test::Rng rng(1515);
+  for (int n = 0; n < 150; ++n) {
+    const double th = rng.Uniform(0.1, 3.0);
+    const double px = 5 * std::cos(th), py = 5 * std::sin(th);
+    const double tx = -std::sin(th), ty = std::cos(th);
+    const Curve arc{true, {5, 0, 0, 5, -5, 0}, true};
+    const Curve seg{false, {px - 3 * tx, py - 3 * ty, px + 3 * tx, zulexp_test::Ulps(py + 3 * ty, rng.Int(-3, 3))}};
+    Check(arc, seg, "near tangent " + std::to_string(n));
+    if (HasFailure()) return;
+  }
+  for (int n = 0; n < 150; ++n) {
+    Curve a{true, {}, rng.Int(0, 3) != 0};
+    Curve b{n % 2 == 0, {}, true};
+    for (double& x : a.v) x = rng.Uniform(-10, 10);
+    for (double& x : b.v) x = rng.Uniform(-10, 10);
+    Check(a, b, "random " + std::to_string(n));
+    if (HasFailure()) return;
+  }
+  std::printf("crossing steps decided %u / %u / %u\n", g_decided[0] - before[0], g_decided[1] - before[1],
+              g_decided[2] - before[2]);
+  EXPECT_GT(g_decided[1], before[1]);
+  EXPECT_GT(g_decided[2], before[2]);
+}
+
+// Scaled by 2^57 from its origin, a segment across an arc is intersected by
+// the filters without overflow (its points are stored at the dynamic
+// level), but the crossing values' products of the line-circle quantities
+// overflow there: the crossing step rolls its dynamic stage back (the
+// values it wrote go back to -2; the interval stage is skipped) and the
+// exact stage decides.  The pair's own flag stays clear.
+TEST(Crossings, OverflowInTheCrossingStepRollsBackToTheExactStage) {
+  const double k = 0x1p57;
+  const ZULExpArc2D arc(5 * k, 0, 0, 5 * k, -5 * k, 0, true);
+  const ZULExpSegment2D seg(-7 * k, 1 * k, 7 * k, 2 * k);
+  ZULExpPreparedArc c1(arc, 666);
+  ZULExpPreparedSegment c2(seg, 666);
+  const double origin[2] = {5 * k, 0};
+  ZULExpPairState state(c1, c2, origin);
+  ZULExpLazinessControl control;
+  ZULExpIntersectOptions options;
+  const ZULExpEvaluationContext context(options, control);
+  ASSERT_EQ(ZULExpIntersectPair(c1, c2, context, state), 2);
+  ASSERT_EQ(control.intersections[2], 0u);
+  ASSERT_FALSE(state.overunderflow);
+  ASSERT_NE(state.record1.certain & ZULExpLEVEL_DYNAMIC, 0u);
+  // The filters alone: the dynamic stage overflows, nothing decides.
+  ZULExpCrossingComputation<ZULExpPreparedArc, ZULExpPreparedSegment> filtered(c1, c2, state, false, false, false);
+  ZULExpLazinessControl filters_only;
+  filters_only.use_exact = false;
+  EXPECT_EQ(RunCrossingStep(filtered, filters_only), -2);
+  EXPECT_TRUE(filtered.overunderflow);
+  EXPECT_FALSE(filtered.recomputed);
+  EXPECT_FALSE(state.overunderflow);
+  EXPECT_EQ(RowSum(filters_only.crossings), 0u);
+  for (const ZULExpIntersectionRecord* r : {&state.record1, &state.record2}) {
+    EXPECT_EQ(r->status, 1);
+    EXPECT_EQ(r->crossing, -2);
+  }
+  // All stages: the exact stage gives the values.
+  ZULExpCrossingComputation<ZULExpPreparedArc, ZULExpPreparedSegment> all(c1, c2, state, false, false, false);
+  EXPECT_EQ(RunCrossingStep(all, control), 0);
+  EXPECT_EQ(control.crossings[0] + control.crossings[1], 0u);
+  EXPECT_EQ(control.crossings[2], 1u);
+  // At the point of smaller abscissa (record 1) the counterclockwise arc
+  // runs downwards and the segment passes from its right to its left: +1;
+  // at the other point the arc runs upwards: -1.
+  EXPECT_EQ(state.record1.crossing, 1);
+  EXPECT_EQ(state.record2.crossing, -1);
+  const Curve ka{true, {5 * k, 0, 0, 5 * k, -5 * k, 0}}, ks{false, {-7 * k, 1 * k, 7 * k, 2 * k}};
+  Check(ka, ks, "scaled by 2^57");
 }
 
 // ---- tangent contacts ------------------------------------------------------------------------

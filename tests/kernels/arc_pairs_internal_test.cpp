@@ -346,21 +346,14 @@ TEST(ArcPairs, LatticeConfigurationsScaledMovedAndPerturbed) {
 TEST(ArcPairs, RandomAndNearTangentPairs) {
   zulexp_test::Rng rng(1414);
   for (int n = 0; n < 200; ++n) {
-    Curve a{true, {}, rng.Int(0, 3) != 0};
-    Curve b{n % 2 == 0, {}, true};
-    for (double& x : a.v) x = rng.Uniform(-10, 10);
-    for (double& x : b.v) x = rng.Uniform(-10, 10);
+    Curve a, b;
+    zulexp_test::RandomPair(rng, n, a, b);
     Check(a, b, "random " + std::to_string(n));
     if (HasFailure()) return;
   }
   for (int n = 0; n < 100; ++n) {
-    // The tangent at (5 cos, 5 sin) of the circle 5, moved by a few ulps.
-    const double th = rng.Uniform(0.1, 3.0);
-    const double px = 5 * std::cos(th), py = 5 * std::sin(th);
-    const double tx = -std::sin(th), ty = std::cos(th);
-    Curve arc{true, {5, 0, 0, 5, -5, 0}, true};
-    Curve seg{false,
-              {px - 3 * tx, py - 3 * ty, px + 3 * tx, zulexp_test::Ulps(py + 3 * ty, rng.Int(-3, 3)), 0, 0}};
+    Curve arc, seg;
+    zulexp_test::NearTangentPair(rng, arc, seg);
     Check(arc, seg, "near tangent " + std::to_string(n));
     if (HasFailure()) return;
   }

@@ -17,7 +17,6 @@
 // tangent circles in both nestings.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -337,19 +336,14 @@ TEST(Crossings, NearTangentAndRandomPairsDecidedAtEveryStage) {
   const std::uint32_t before[3] = {g_decided[0], g_decided[1], g_decided[2]};
   zulexp_test::Rng rng(1515);
   for (int n = 0; n < 150; ++n) {
-    const double th = rng.Uniform(0.1, 3.0);
-    const double px = 5 * std::cos(th), py = 5 * std::sin(th);
-    const double tx = -std::sin(th), ty = std::cos(th);
-    const Curve arc{true, {5, 0, 0, 5, -5, 0}, true};
-    const Curve seg{false, {px - 3 * tx, py - 3 * ty, px + 3 * tx, zulexp_test::Ulps(py + 3 * ty, rng.Int(-3, 3))}};
+    Curve arc, seg;
+    zulexp_test::NearTangentPair(rng, arc, seg);
     Check(arc, seg, "near tangent " + std::to_string(n));
     if (HasFailure()) return;
   }
   for (int n = 0; n < 150; ++n) {
-    Curve a{true, {}, rng.Int(0, 3) != 0};
-    Curve b{n % 2 == 0, {}, true};
-    for (double& x : a.v) x = rng.Uniform(-10, 10);
-    for (double& x : b.v) x = rng.Uniform(-10, 10);
+    Curve a, b;
+    zulexp_test::RandomPair(rng, n, a, b);
     Check(a, b, "random " + std::to_string(n));
     if (HasFailure()) return;
   }

@@ -6,10 +6,13 @@
 // moves applied to them exactly.
 #pragma once
 
+#include <cmath>
+
 #include "curves/ZULExpArc2D.h"
 #include "curves/ZULExpSegment2D.h"
 #include "support/ExactOracle.h"
 #include "support/PairCheck.h"
+#include "support/TestInputs.h"
 
 namespace zulexp_test {
 
@@ -97,6 +100,28 @@ inline LineCircleMeeting MeetCarriers(const ExactCurve& c1, const ExactCurve& c2
     m = MeetLineCircle(nx * f, ny * f, -ny, nx, c1.a.cx, c1.a.cy, c1.a.r2);
   }
   return m;
+}
+
+// ---- random pairs -------------------------------------------------------------------------
+
+// A random arc (its third point off the arc one time in four) and, for n
+// even, a random segment, else a random arc; coordinates in [-10, 10].
+inline void RandomPair(Rng& rng, int n, Curve& a, Curve& b) {
+  a = Curve{true, {}, rng.Int(0, 3) != 0};
+  b = Curve{n % 2 == 0, {}, true};
+  for (double& x : a.v) x = rng.Uniform(-10, 10);
+  for (double& x : b.v) x = rng.Uniform(-10, 10);
+}
+
+// The upper half of the circle 5 about the origin and its tangent at
+// (5 cos, 5 sin) of a random angle, one end moved by up to 3 ulps (0, 1 or
+// 2 points).
+inline void NearTangentPair(Rng& rng, Curve& arc, Curve& seg) {
+  const double th = rng.Uniform(0.1, 3.0);
+  const double px = 5 * std::cos(th), py = 5 * std::sin(th);
+  const double tx = -std::sin(th), ty = std::cos(th);
+  arc = Curve{true, {5, 0, 0, 5, -5, 0}, true};
+  seg = Curve{false, {px - 3 * tx, py - 3 * ty, px + 3 * tx, Ulps(py + 3 * ty, rng.Int(-3, 3)), 0, 0}};
 }
 
 // ---- segments ------------------------------------------------------------------------

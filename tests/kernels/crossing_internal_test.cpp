@@ -401,6 +401,41 @@ TEST(Crossings, OverflowInTheCrossingStepRollsBackToTheExactStage) {
   Check(ka, ks, "scaled by 2^57");
 }
 
+// Points found by the exact stage alone are made again at the dynamic level
+// by the crossing step (the pair-recomputed byte).  At ordinary coordinates
+// the dynamic level then decides; scaled by 2^57 it overflows, and the
+// rollback marks the filtered levels unsafe (the records keep what the
+// exact stage found) before the exact stage decides.
+TEST(Crossings, PointsFoundExactlyAreMadeAgainAtTheDynamicLevel) {
+  for (const double k : {1.0, 0x1p57}) {
+    const ZULExpArc2D arc(5 * k, 0, 0, 5 * k, -5 * k, 0, true);
+    const ZULExpSegment2D seg(-7 * k, 1 * k, 7 * k, 2 * k);
+    ZULExpPreparedArc c1(arc, 666);
+    ZULExpPreparedSegment c2(seg, 666);
+    const double origin[2] = {5 * k, 0};
+    ZULExpPairState state(c1, c2, origin);
+    ZULExpLazinessControl exact_only;
+    exact_only.use_dynamic = exact_only.use_interval = false;
+    const ZULExpIntersectOptions options;
+    const ZULExpEvaluationContext context(options, exact_only);
+    ASSERT_EQ(ZULExpIntersectPair(c1, c2, context, state), 2);
+    const double x1 = state.record1.x, x2 = state.record2.x;
+    ZULExpCrossingComputation<ZULExpPreparedArc, ZULExpPreparedSegment> c(c1, c2, state, false, false, false);
+    ZULExpLazinessControl all;
+    EXPECT_EQ(RunCrossingStep(c, all), 0);
+    EXPECT_TRUE(c.recomputed);
+    EXPECT_EQ(c.overunderflow, k != 1.0);
+    EXPECT_EQ(all.crossings[0], k == 1.0 ? 1u : 0u);
+    EXPECT_EQ(all.crossings[2], k == 1.0 ? 0u : 1u);
+    EXPECT_EQ(state.record1.status, 1);
+    EXPECT_EQ(state.record2.status, 1);
+    EXPECT_EQ(state.record1.x, x1);
+    EXPECT_EQ(state.record2.x, x2);
+    EXPECT_EQ(state.record1.crossing, 1);
+    EXPECT_EQ(state.record2.crossing, -1);
+  }
+}
+
 // ---- tangent contacts ------------------------------------------------------------------------
 
 // The lattice points of the circle 5 about the origin, counterclockwise.

@@ -65,7 +65,8 @@ inline int Times(int s, int t) noexcept { return s == -2 || t == -2 ? -2 : s * t
 // abscissa -l b), else sgn(a) sgn(P.y - B'/A).  0 for a line without
 // direction (a = b = 0: the circles of two arcs with one center).
 template <class N>
-int SideAlongLine(const lc::Line<N>& line, const ZULExpArcData<N>& circle, const ZULExpTranslatedPoint<N>& p) {
+int SideAlongLine(const lc::Line<N>& line, const ZULExpArcData<N>& circle,
+                  const ZULExpTranslatedPoint<N>& p) {
   const int sb = Sgn(line.b);
   if (sb == -2) return -2;
   const int sa = sb != 0 ? 1 : Sgn(line.a);
@@ -83,7 +84,8 @@ int SideAlongLine(const lc::Line<N>& line, const ZULExpArcData<N>& circle, const
 // point is a tangent contact.
 template <class N>
 int SegmentFirstValue(const ZULExpSegmentData<N>& s, const ZULExpArcData<N>& circle,
-                      const ZULExpIntersectionRecord& record, const ZULExpTranslatedPoint<N>& p, bool& tangent) {
+                      const ZULExpIntersectionRecord& record, const ZULExpTranslatedPoint<N>& p,
+                      bool& tangent) {
   const int o = circle.orientation;
   if (o == -2) return -2;
   tangent = record.touching;
@@ -101,7 +103,8 @@ int SegmentFirstValue(const ZULExpSegmentData<N>& s, const ZULExpArcData<N>& cir
 // Two arcs tangent at P: where the second center lies on the segment from
 // the first center to P.
 template <class N>
-int TangentArcsValue(const ZULExpArcData<N>& d1, const ZULExpArcData<N>& d2, const ZULExpTranslatedPoint<N>& p) {
+int TangentArcsValue(const ZULExpArcData<N>& d1, const ZULExpArcData<N>& d2,
+                     const ZULExpTranslatedPoint<N>& p) {
   ZULExpTranslatedPoint<N> c1, c2;
   c1.x = lc::Ratio(N(d1.X), d1.D);
   c1.y = lc::Ratio(N(d1.Y), d1.D);
@@ -119,7 +122,8 @@ int TangentArcsValue(const ZULExpArcData<N>& d1, const ZULExpArcData<N>& d2, con
 // ---- the value of a record's point at level T, per type pair ----
 
 template <class T>
-int Value(ZULExpCrossingComputation<ZULExpPreparedSegment, ZULExpPreparedSegment>& c, ZULExpIntersectionRecord&) {
+int Value(ZULExpCrossingComputation<ZULExpPreparedSegment, ZULExpPreparedSegment>& c,
+          ZULExpIntersectionRecord&) {
   using N = ZULExpStageNumber<T>;
   const ZULExpSegmentData<N>& l1 = c.first.template Data<T>();
   const ZULExpSegmentData<N>& l2 = c.second.template Data<T>();
@@ -129,14 +133,16 @@ int Value(ZULExpCrossingComputation<ZULExpPreparedSegment, ZULExpPreparedSegment
 }
 
 template <class T>
-int Value(ZULExpCrossingComputation<ZULExpPreparedSegment, ZULExpPreparedArc>& c, ZULExpIntersectionRecord& r) {
+int Value(ZULExpCrossingComputation<ZULExpPreparedSegment, ZULExpPreparedArc>& c,
+          ZULExpIntersectionRecord& r) {
   bool tangent = false;
   return SegmentFirstValue(c.first.template Data<T>(), c.second.template Data<T>(), r, r.template Point<T>(),
                            tangent);
 }
 
 template <class T>
-int Value(ZULExpCrossingComputation<ZULExpPreparedArc, ZULExpPreparedSegment>& c, ZULExpIntersectionRecord& r) {
+int Value(ZULExpCrossingComputation<ZULExpPreparedArc, ZULExpPreparedSegment>& c,
+          ZULExpIntersectionRecord& r) {
   const auto& circle = c.first.template Data<T>();
   bool tangent = false;
   const int v = SegmentFirstValue(c.second.template Data<T>(), circle, r, r.template Point<T>(), tangent);
@@ -204,9 +210,9 @@ int CrossingKernel(ZULExpCrossingComputation<C1, C2>& c) {
   return answer;
 }
 
-#define ZULEXP_INSTANTIATE_CROSSING(C1, C2)                                                      \
-  template int CrossingKernel<ZULExpDynamic, C1, C2>(ZULExpCrossingComputation<C1, C2>&);        \
-  template int CrossingKernel<ZULExpInterval, C1, C2>(ZULExpCrossingComputation<C1, C2>&);       \
+#define ZULEXP_INSTANTIATE_CROSSING(C1, C2)                                                \
+  template int CrossingKernel<ZULExpDynamic, C1, C2>(ZULExpCrossingComputation<C1, C2>&);  \
+  template int CrossingKernel<ZULExpInterval, C1, C2>(ZULExpCrossingComputation<C1, C2>&); \
   template int CrossingKernel<ZULExpFloatRingExtensionTS, C1, C2>(ZULExpCrossingComputation<C1, C2>&);
 
 ZULEXP_INSTANTIATE_CROSSING(ZULExpPreparedSegment, ZULExpPreparedSegment)

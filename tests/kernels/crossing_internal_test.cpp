@@ -125,7 +125,8 @@ Outcome RunCurves(const Curve& k1, const Curve& k2, Switches w) {
 // matches no exact common point.  Two reported points that both match both
 // candidates (a near double root) are assigned so that the values agree, if
 // any assignment does.
-void ExpectValues(const Curve& k1, const Curve& k2, const Outcome& o, bool at_extremities, const std::string& what) {
+void ExpectValues(const Curve& k1, const Curve& k2, const Outcome& o, bool at_extremities,
+                  const std::string& what) {
   const ExactCurve c1 = zulexp_test::MakeExact(k1), c2 = zulexp_test::MakeExact(k2);
   const double origin[2] = {k1.v[0], k1.v[1]};
   const bool step_runs_never = o.p[0].overlap_end || o.p[1].overlap_end;
@@ -148,8 +149,10 @@ void ExpectValues(const Curve& k1, const Curve& k2, const Outcome& o, bool at_ex
     }
     for (std::size_t j = 0; j < cands.size(); ++j) {
       const SurdPoint& q = cands[j];
-      if (zulexp_test::PositionOn(c1, q) != p.position1 || zulexp_test::PositionOn(c2, q) != p.position2) continue;
-      if (!zulexp_test::WithinUlpsOf(p.x, q.x, origin[0], 4) || !zulexp_test::WithinUlpsOf(p.y, q.y, origin[1], 4))
+      if (zulexp_test::PositionOn(c1, q) != p.position1 || zulexp_test::PositionOn(c2, q) != p.position2)
+        continue;
+      if (!zulexp_test::WithinUlpsOf(p.x, q.x, origin[0], 4) ||
+          !zulexp_test::WithinUlpsOf(p.y, q.y, origin[1], 4))
         continue;
       expected[i][j] = value_at(q);
     }
@@ -318,14 +321,17 @@ TEST(Crossings, ArcPairFixtures) {
           Curve d1 = c1, d2 = c2;
           Curve& d = which == 0 ? d1 : d2;
           d.v[i] = zulexp_test::Ulps(c.v[i], i % 3 == 0 ? -1 : 1);
-          Check(d1, d2, base + " / curve " + std::to_string(which + 1) + " coordinate " + std::to_string(i) + " moved");
+          Check(
+              d1, d2,
+              base + " / curve " + std::to_string(which + 1) + " coordinate " + std::to_string(i) + " moved");
           if (HasFailure()) return;
         }
       }
     }
   }
-  std::printf("cases %d, values %d (%d tangent), crossing steps decided %u / %u / %u, undecided by filters %d\n",
-              g_cases, g_values, g_tangent_values, g_decided[0], g_decided[1], g_decided[2], g_filtered_undecided);
+  std::printf(
+      "cases %d, values %d (%d tangent), crossing steps decided %u / %u / %u, undecided by filters %d\n",
+      g_cases, g_values, g_tangent_values, g_decided[0], g_decided[1], g_decided[2], g_filtered_undecided);
 }
 
 // Near-tangent pairs (the tangent of the circle 5 at a random point, one
@@ -375,7 +381,8 @@ TEST(Crossings, OverflowInTheCrossingStepRollsBackToTheExactStage) {
   ASSERT_FALSE(state.overunderflow);
   ASSERT_NE(state.record1.certain & ZULExpLEVEL_DYNAMIC, 0u);
   // The filters alone: the dynamic stage overflows, nothing decides.
-  ZULExpCrossingComputation<ZULExpPreparedArc, ZULExpPreparedSegment> filtered(c1, c2, state, false, false, false);
+  ZULExpCrossingComputation<ZULExpPreparedArc, ZULExpPreparedSegment> filtered(c1, c2, state, false, false,
+                                                                               false);
   ZULExpLazinessControl filters_only;
   filters_only.use_exact = false;
   EXPECT_EQ(RunCrossingStep(filtered, filters_only), -2);
@@ -498,7 +505,8 @@ TEST(Crossings, SegmentsTangentToMinorAndMajorArcs) {
         for (const auto& g : segments) {
           Curve arc{true, {}}, seg{false, {}};
           if (!Placed(a, 6, t, arc.v) || !Placed(g, 4, t, seg.v)) continue;
-          const std::string what = std::string("tangent at lattice point ") + std::to_string(k) + " / " + t.name;
+          const std::string what =
+              std::string("tangent at lattice point ") + std::to_string(k) + " / " + t.name;
           Check(seg, arc, what);
           if (HasFailure()) return;
           Switches w;

@@ -42,7 +42,7 @@ struct Built {
 
 struct ExactCurve {
   bool arc;
-  ExactArc a;   // arcs
+  ExactArc a;                // arcs
   mpq_class x1, y1, x2, y2;  // segments
   bool degenerate;
 };
@@ -67,8 +67,7 @@ inline ExactCurve MakeExact(const Curve& c) {
 inline Surd SegmentParameter(const ExactCurve& s, const SurdPoint& p) {
   const mpq_class dx = s.x2 - s.x1, dy = s.y2 - s.y1;
   const mpq_class n = dx * dx + dy * dy;
-  const Surd dot = (p.x - SurdOf(s.x1)) * SurdOf(dx / n) +
-                   (p.y - SurdOf(s.y1)) * SurdOf(dy / n);
+  const Surd dot = (p.x - SurdOf(s.x1)) * SurdOf(dx / n) + (p.y - SurdOf(s.y1)) * SurdOf(dy / n);
   return dot;
 }
 

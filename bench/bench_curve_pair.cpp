@@ -7,9 +7,13 @@
 //   segment_arc   a segment through a random arc's circle;
 //   arc_arc       two random arcs of circles that cross;
 //   near_tangent  a segment along the tangent of an arc at a point of it,
-//                 moved by a few ulps (0, 1 or 2 points).
+//                 moved by a few ulps (0, 1 or 2 points);
+//   segment_arc_hits, arc_arc_hits  the pairs of the first two families
+//                 that have at least one point.
 // Names are curve_pair/<implementation>/<input>; the ratios divide by
-// curve_pair/naive/<input> of the same run.
+// curve_pair/naive/<input> of the same run.  zulexp_crossings is the same
+// call with compute_crossings on (and crossings_at_extremities), divided
+// also by zulexp: the cost of the crossing values.
 #include <cmath>
 #include <random>
 #include <string>
@@ -84,8 +88,26 @@ std::vector<Pair> Make(int family) {
   return v;
 }
 
+int PointsOf(const Pair& p);
+
+// The pairs of family 0 or 1 with at least one point, kCount of them.
+std::vector<Pair> Hits(int family) {
+  std::vector<Pair> v;
+  v.reserve(kCount);
+  for (int round = 0; v.size() < kCount; ++round) {
+    for (const Pair& p : Make(family)) {
+      if (v.size() < kCount && PointsOf(p) > 0) v.push_back(p);
+    }
+    // Make is deterministic: further rounds repeat it, which never happens
+    // with the families' share of hits (over a third).
+    if (round > 3) break;
+  }
+  while (v.size() < kCount) v.push_back(v[v.size() % 64]);
+  return v;
+}
+
 const std::vector<Pair>& Inputs(int family) {
-  static const std::vector<Pair> sets[] = {Make(0), Make(1), Make(2)};
+  static const std::vector<Pair> sets[] = {Make(0), Make(1), Make(2), Hits(0), Hits(1)};
   return sets[family];
 }
 
@@ -147,11 +169,14 @@ struct Naive {
   }
 };
 
-struct Zulexp {
+template <bool kCrossings>
+struct ZulexpCall {
   static double Run(const Pair& p) {
     const ZULExpArc2D a(p.c[0], p.c[1], p.c[2], p.c[3], p.c[4], p.c[5], true);
     ZULExpLazinessControl control;
-    const ZULExpIntersectOptions options;
+    ZULExpIntersectOptions options;
+    options.compute_crossings = kCrossings;
+    options.crossings_at_extremities = kCrossings;
     ZULExpIntersectionPoint p1, p2;
     int r;
     if (p.second_is_arc) {
@@ -161,9 +186,24 @@ struct Zulexp {
       const ZULExpSegment2D b(p.c[6], p.c[7], p.c[8], p.c[9]);
       r = ZULExpIntersect(a, b, options, control, p1, p2);
     }
-    return r + p1.x + p1.y + p2.x;
+    return r + p1.x + p1.y + p2.x + p1.crossing + p2.crossing;
   }
 };
+using Zulexp = ZulexpCall<false>;
+using ZulexpCrossings = ZulexpCall<true>;
+
+int PointsOf(const Pair& p) {
+  const ZULExpArc2D a(p.c[0], p.c[1], p.c[2], p.c[3], p.c[4], p.c[5], true);
+  ZULExpLazinessControl control;
+  const ZULExpIntersectOptions options;
+  ZULExpIntersectionPoint p1, p2;
+  if (p.second_is_arc) {
+    const ZULExpArc2D b(p.c[6], p.c[7], p.c[8], p.c[9], p.c[10], p.c[11], true);
+    return ZULExpIntersect(a, b, options, control, p1, p2);
+  }
+  const ZULExpSegment2D b(p.c[6], p.c[7], p.c[8], p.c[9]);
+  return ZULExpIntersect(a, b, options, control, p1, p2);
+}
 
 #if ZULEXP_HAVE_CGAL
 struct Cgal {
@@ -215,7 +255,7 @@ void BM(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Impl::Run(in[k++ & (kCount - 1)]));
 }
 
-const char* const kFamilies[] = {"segment_arc", "arc_arc", "near_tangent"};
+const char* const kFamilies[] = {"segment_arc", "arc_arc", "near_tangent", "segment_arc_hits", "arc_arc_hits"};
 
 template <class Impl, int... F>
 void RegisterAll(const char* impl, std::integer_sequence<int, F...>) {
@@ -227,14 +267,16 @@ void RegisterAll(const char* impl, std::integer_sequence<int, F...>) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto families = std::make_integer_sequence<int, 3>();
+  const auto families = std::make_integer_sequence<int, 5>();
   RegisterAll<Naive>("naive", families);
   RegisterAll<Zulexp>("zulexp", families);
+  RegisterAll<ZulexpCrossings>("zulexp_crossings", families);
 #if ZULEXP_HAVE_CGAL
   RegisterAll<Cgal>("cgal_epeck", families);
 #endif
   return zulexp_bench::RunWithRatios(argc, argv, [](zulexp_bench::RatioReporter& r) {
     r.AddRatio("curve_pair/zulexp", "curve_pair/naive");
+    r.AddRatio("curve_pair/zulexp_crossings", "curve_pair/zulexp");
     r.AddRatio("curve_pair/cgal_epeck", "curve_pair/naive");
     r.AddRatio("curve_pair/zulexp", "curve_pair/cgal_epeck");
   });

@@ -10,7 +10,9 @@
 //   near_parallel two long segments from nearby points whose directions
 //                 differ by a few ulps.
 // Names are segment_pair/<implementation>/<input>; the ratios divide by
-// segment_pair/naive/<input> of the same run.
+// segment_pair/naive/<input> of the same run.  zulexp_pair_entry_crossings
+// is the same entry with compute_crossings on (and crossings_at_extremities),
+// divided also by zulexp_pair_entry: the cost of the crossing values.
 //
 // The program links the library's static twin to measure the internal pair
 // entry itself (bench_curve_pair measures the exported entry point).
@@ -92,18 +94,23 @@ struct Naive {
   }
 };
 
-struct PairEntry {
+template <bool kCrossings>
+struct PairEntryCall {
   static double Run(const Pair& p) {
     const double* c = p.c;
     const ZULExpSegment2D a(c[0], c[1], c[2], c[3]), b(c[4], c[5], c[6], c[7]);
     ZULExpLazinessControl control;
-    const ZULExpIntersectOptions options;
+    ZULExpIntersectOptions options;
+    options.compute_crossings = kCrossings;
+    options.crossings_at_extremities = kCrossings;
     const ZULExpEvaluationContext context(options, control);
     ZULExpIntersectionPoint p1, p2;
     const int r = ZULExpIntersectPairOfCurves(a, b, context, p1, p2);
-    return r + p1.x + p1.y;
+    return r + p1.x + p1.y + p1.crossing;
   }
 };
+using PairEntry = PairEntryCall<false>;
+using PairEntryCrossings = PairEntryCall<true>;
 
 #if ZULEXP_HAVE_CGAL
 struct CgalEpeck {
@@ -146,11 +153,13 @@ int main(int argc, char** argv) {
   const auto families = std::make_integer_sequence<int, 3>();
   RegisterAll<Naive>("naive", families);
   RegisterAll<PairEntry>("zulexp_pair_entry", families);
+  RegisterAll<PairEntryCrossings>("zulexp_pair_entry_crossings", families);
 #if ZULEXP_HAVE_CGAL
   RegisterAll<CgalEpeck>("cgal_epeck", families);
 #endif
   return zulexp_bench::RunWithRatios(argc, argv, [](zulexp_bench::RatioReporter& r) {
     r.AddRatio("segment_pair/zulexp_pair_entry", "segment_pair/naive");
+    r.AddRatio("segment_pair/zulexp_pair_entry_crossings", "segment_pair/zulexp_pair_entry");
     r.AddRatio("segment_pair/cgal_epeck", "segment_pair/naive");
     r.AddRatio("segment_pair/zulexp_pair_entry", "segment_pair/cgal_epeck");
   });

@@ -26,29 +26,6 @@ namespace lc = zulexp_line_circle;
 using ArcPair = ZULExpIntersectionComputation<ZULExpPreparedArc, ZULExpPreparedArc>;
 constexpr int kConcentricC = 7;
 
-template <class N>
-struct RadicalLine {
-  N a, b, c;
-};
-
-template <class N>
-RadicalLine<N> MakeRadicalLine(const ZULExpArcData<N>& d1, const ZULExpArcData<N>& d2) {
-  using zulexp_detail::TimesPowerOfTwo;
-  RadicalLine<N> l;
-  const N dx = d1.D * d2.X - d2.D * d1.X;
-  const N dy = d1.D * d2.Y - d2.D * d1.Y;
-  const N sx = d1.D * d2.X + d2.D * d1.X;
-  const N sy = d1.D * d2.Y + d2.D * d1.Y;
-  const N dd = TimesPowerOfTwo(d1.D * d2.D, 1);
-  l.a = dd * dx;
-  l.b = dd * dy;
-  l.c = d1.K * (d2.D * d2.D);
-  l.c -= d2.K * (d1.D * d1.D);
-  l.c -= sx * dx;
-  l.c -= sy * dy;
-  return l;
-}
-
 using zulexp_detail::OtherEndOnCurve;
 
 // Two arcs of one circle sharing a stretch: the ends of the common part
@@ -126,7 +103,7 @@ int ArcArcIntersection(ArcPair& c) {
   }
   const ZULExpArcData<N>& d1 = c.first.Data<T>();
   const ZULExpArcData<N>& d2 = c.second.Data<T>();
-  const RadicalLine<N> radical = MakeRadicalLine(d1, d2);
+  const lc::RadicalLine<N> radical = lc::MakeRadicalLine(d1, d2);
   const lc::Line<N> line{radical.a, radical.b, radical.c};
   if (!lc::FillPivots(line, decisions)) return -2;
   if (decisions[lc::kPivotB] != -1 && decisions[lc::kPivotA] != -1) {

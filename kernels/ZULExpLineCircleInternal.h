@@ -84,6 +84,36 @@ int PivotA(const Line<N>& line, std::int32_t* decisions) {
   return sb != 0 ? 1 : -1;
 }
 
+// The radical line a u + b v + c = 0 of two circles (circle 1 times D2^2
+// minus circle 2 times D1^2):
+//   a = 2 D1 D2 (D1 X2 - D2 X1),  b = 2 D1 D2 (D1 Y2 - D2 Y1),
+//   c = K1 D2^2 - K2 D1^2 - (D1 X2 + D2 X1)(D1 X2 - D2 X1)
+//                         - (D1 Y2 + D2 Y1)(D1 Y2 - D2 Y1).
+// (a, b) = 2 (D1 D2)^2 (c2 - c1) points from the first center to the
+// second.  Used by the arc-arc kernel and by the arc-arc crossing value.
+template <class N>
+struct RadicalLine {
+  N a, b, c;
+};
+
+template <class N>
+RadicalLine<N> MakeRadicalLine(const ZULExpArcData<N>& d1, const ZULExpArcData<N>& d2) {
+  using zulexp_detail::TimesPowerOfTwo;
+  RadicalLine<N> l;
+  const N dx = d1.D * d2.X - d2.D * d1.X;
+  const N dy = d1.D * d2.Y - d2.D * d1.Y;
+  const N sx = d1.D * d2.X + d2.D * d1.X;
+  const N sy = d1.D * d2.Y + d2.D * d1.Y;
+  const N dd = TimesPowerOfTwo(d1.D * d2.D, 1);
+  l.a = dd * dx;
+  l.b = dd * dy;
+  l.c = d1.K * (d2.D * d2.D);
+  l.c -= d2.K * (d1.D * d1.D);
+  l.c -= sx * dx;
+  l.c -= sy * dy;
+  return l;
+}
+
 // Fills the two pivot decisions; false when either stays undecided.
 template <class N>
 bool FillPivots(const Line<N>& line, std::int32_t* decisions) {

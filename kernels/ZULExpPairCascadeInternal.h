@@ -1,5 +1,5 @@
 // The pair cascade: the computation steps of one pair of curves
-// (intersection, ordering), each run as one filter -> interval -> exact
+// (intersection, crossing, ordering), each run as one filter -> interval -> exact
 // cascade on ZULExpControlledLazyEvaluation, with the stage switches and
 // the counters of the caller's ZULExpLazinessControl, the prepared-now marks
 // and the rollback after an underflow or overflow; the coincidence pre-pass,
@@ -13,9 +13,7 @@
 // Kernels: segment-segment (ZULExpSegmentSegment.cpp), segment-arc in both
 // orders (ZULExpSegmentArc.cpp) and arc-arc (ZULExpArcArc.cpp), the last
 // two through the line-circle solver of ZULExpLineCircleInternal.h.  The
-// crossing step is not part of this file yet: the pair functions end after
-// the intersection step, so every crossing value stays -2 except those the
-// kernels set (0 at an end-to-end contact).
+// crossing kernels and their value functions are in ZULExpCrossing.cpp.
 #pragma once
 
 #include <cstddef>
@@ -244,6 +242,44 @@ int ZULExpIntersectionComputation<C1, C2>::operator()() {
   return ZULExpPairKernel<C1, C2>::template Run<T>(*this);
 }
 
+// The crossing step of a pair: the crossing value of every point found
+// that still has none (-2), for the points inside both curves, or for all
+// of them with `crossings_at_extremities`.  `recomputed`: the kernel ran
+// the intersection kernel again at its level.
+template <class C1, class C2>
+struct ZULExpCrossingComputation {
+  ZULExpCrossingComputation(C1& first_curve, C2& second_curve, ZULExpPairState& pair, bool strict_switch,
+                            bool at_extremities, bool conversion) noexcept
+      : first(first_curve), second(second_curve), state(pair), strict(strict_switch),
+        crossings_at_extremities(at_extremities), conversion_flag(conversion) {}
+
+  template <class T>
+  int operator()();
+
+  C1& first;
+  C2& second;
+  ZULExpPairState& state;
+  bool strict;
+  bool crossings_at_extremities;
+  bool conversion_flag;
+  bool overunderflow = false;
+  bool prepared_now[2] = {false, false};
+  bool recomputed = false;
+};
+
+// The crossing kernel at level T (ZULExpCrossing.cpp, instantiated for the
+// four type pairs and the three cascade types): 0 when every qualifying
+// record has its value, -2 when one is undecided at this level, or the
+// negative status of a re-run intersection kernel.
+template <class T, class C1, class C2>
+int CrossingKernel(ZULExpCrossingComputation<C1, C2>& c);
+
+template <class C1, class C2>
+template <class T>
+int ZULExpCrossingComputation<C1, C2>::operator()() {
+  return CrossingKernel<T>(*this);
+}
+
 // The ordering step: does point 1 (record1, produced with other1) come
 // before point 2 (record2, produced with other2) along the curve O?  Each
 // record has its own pair state; o_is_second says that O is the second
@@ -396,6 +432,38 @@ class OrderStepView {
   ZULExpOrderComputation<CO, C1, C2>& c_;
 };
 
+// The crossing computation seen through the protocol.  Its rollback
+// invalidates the pair's filtered levels only when it re-ran the
+// intersection kernel (whose points may then rest on the falsified level);
+// the values it wrote are dropped in every case.
+template <class C1, class C2>
+class CrossingStepView {
+ public:
+  static constexpr bool kPreparesCurves = true;
+  explicit CrossingStepView(ZULExpCrossingComputation<C1, C2>& c) noexcept : c_(c) {}
+  template <class F>
+  int EachCurve(F f) {
+    const int s = f(c_.first, c_.prepared_now[0]);
+    if (s < 0) return s;
+    return f(c_.second, c_.prepared_now[1]);
+  }
+  const double* Origin() const noexcept { return c_.state.origin; }
+  bool Blocked() const noexcept { return c_.overunderflow || c_.state.overunderflow; }
+  void SetOverunderflow() noexcept { c_.overunderflow = true; }
+  void Invalidate() noexcept {
+    if (c_.recomputed) InvalidateFilteredLevels(c_.state);
+    c_.state.record1.crossing = -2;
+    c_.state.record2.crossing = -2;
+  }
+  template <class T>
+  int operator()() {
+    return c_.template operator()<T>();
+  }
+
+ private:
+  ZULExpCrossingComputation<C1, C2>& c_;
+};
+
 // O's start as the first reference point of an ordering, P1 located from
 // it towards P2.
 template <class N>
@@ -477,6 +545,14 @@ int RunIntersectionStep(ZULExpIntersectionComputation<C1, C2>& c, ZULExpLaziness
   return ZULExpControlledLazyEvaluation(step, control, control.intersections);
 }
 
+// Runs a crossing step through the cascade (Crossings row); 0 on success.
+template <class C1, class C2>
+int RunCrossingStep(ZULExpCrossingComputation<C1, C2>& c, ZULExpLazinessControl& control) {
+  zulexp_detail::CrossingStepView<C1, C2> view(c);
+  zulexp_detail::PairStep<zulexp_detail::CrossingStepView<C1, C2>> step(view);
+  return ZULExpControlledLazyEvaluation(step, control, control.crossings);
+}
+
 // Runs an ordering step through the cascade (Comparisons row).
 template <class CO, class C1, class C2>
 int RunOrderStep(ZULExpOrderComputation<CO, C1, C2>& c, ZULExpLazinessControl& control) {
@@ -487,8 +563,11 @@ int RunOrderStep(ZULExpOrderComputation<CO, C1, C2>& c, ZULExpLazinessControl& c
 
 // ---------------------------------------------------------------- pairs
 
-// The pair function: the coincidence pre-pass, then the intersection step.
-// A pair of types without a kernel would answer -2 after the pre-pass.
+// The pair function: the coincidence pre-pass, the intersection step, then
+// with `compute_crossings` the crossing step, unless nothing was found, the
+// curves overlap or no record lacks a value.  A negative crossing step
+// becomes the pair's status; the records keep their points.  A pair of
+// types without a kernel would answer -2 after the pre-pass.
 template <class C1, class C2>
 int ZULExpIntersectPair(C1& first, C2& second, const ZULExpEvaluationContext& context, ZULExpPairState& state) {
   zulexp_detail::CoincidencePrePass(state);
@@ -496,7 +575,16 @@ int ZULExpIntersectPair(C1& first, C2& second, const ZULExpEvaluationContext& co
     return -2;
   } else {
     ZULExpIntersectionComputation<C1, C2> c(first, second, state, context.strict, context.conversion_flag);
-    return RunIntersectionStep(c, *context.laziness);
+    const int r = RunIntersectionStep(c, *context.laziness);
+    const ZULExpIntersectionRecord& r1 = state.record1;
+    const ZULExpIntersectionRecord& r2 = state.record2;
+    if (!context.compute_crossings || r < 1 || r1.overlap_end || r2.overlap_end) return r;
+    auto lacks_value = [](const ZULExpIntersectionRecord& rec) { return rec.status != 0 && rec.crossing == -2; };
+    if (!lacks_value(r1) && !lacks_value(r2)) return r;
+    ZULExpCrossingComputation<C1, C2> x(first, second, state, context.strict, context.crossings_at_extremities,
+                                        context.conversion_flag);
+    const int s = RunCrossingStep(x, *context.laziness);
+    return s < 0 ? s : r;
   }
 }
 

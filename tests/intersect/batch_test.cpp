@@ -58,10 +58,10 @@ TEST(Batch, InsideVectorStoresEachPointUnderBothCurves) {
   EXPECT_EQ(q.y, p.y);
   EXPECT_EQ(q.position1, p.position2);
   EXPECT_EQ(q.position2, p.position1);
-  // The crossing under the second curve is the first's negated; once
-  // computed, b passes from the right of a to its left: 1, and 0 under b.
-  EXPECT_TRUE((p.crossing == -2 && q.crossing == -2) || (p.crossing == 1 && q.crossing == 0))
-      << p.crossing << " " << q.crossing;
+  // b passes from the left of a to its right: 0; under b the crossing is
+  // negated, 1.
+  EXPECT_EQ(p.crossing, 0);
+  EXPECT_EQ(q.crossing, 1);
   // Vector against vector: the same point once on each side, one distinct
   // point.
   std::vector<ZULExpObject2D*> left = {&f.a}, right = {&f.far, &f.b};

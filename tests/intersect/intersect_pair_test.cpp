@@ -172,6 +172,63 @@ TEST(IntersectPair, DegenerateCurves) {
   EXPECT_EQ(Intersect(point, kUpper).status, -3);
 }
 
+// With compute_crossings: 1 where the second curve passes from the first's
+// right to its left (or lies on its left at a tangent contact), 0 the other
+// way, -2 where no value is computed (a point at an extremity without
+// crossings_at_extremities, an end-to-end contact).  One decision in the
+// Crossings row when the step runs.
+TEST(IntersectPair, CrossingValuesInPublicForm) {
+  ZULExpIntersectOptions crossings;
+  crossings.compute_crossings = true;
+  ZULExpIntersectOptions at_extremities = crossings;
+  at_extremities.crossings_at_extremities = true;
+  const ZULExpSegment2D east(-1, 0, 1, 0), north(0, -1, 0, 1);
+  const ZULExpSegment2D tangent_east(-2, 5, 3, 5), tangent_west(10, 5, -5, 5);
+  // A major arc from (3, 4) round to (5, 0), counterclockwise: at its point
+  // (0, 5) it runs west although its chord runs east.
+  const ZULExpArc2D major(3, 4, -4, -3, 5, 0, true);
+  const ZULExpArc2D big(8, 6, 6, 8, 0, 10, true), small_inside(7, 7, 6, 8, 3, 9, true);
+  const ZULExpArc2D other_outside(2, 5, 3, 4, 6, 3, true), near_side(4, 3, 3, 4, 0, 5, true);
+  const ZULExpSegment2D v1(0, 0, 4, 1), v2(0, 0, 1, 4), along(4, 1, 8, 2);
+  struct Case {
+    const char* name;
+    const ZULExpObject2D* a;
+    const ZULExpObject2D* b;
+    const ZULExpIntersectOptions* options;
+    int crossing;
+  };
+  const Case cases[] = {
+      {"second segment turning left", &east, &north, &crossings, 1},
+      {"second segment turning right", &north, &east, &crossings, 0},
+      {"segment tangent, circle on its right", &tangent_east, &kUpper, &crossings, 0},
+      {"arc first, tangent segment outside it", &kUpper, &tangent_east, &crossings, 0},
+      {"segment tangent, circle on its left", &tangent_west, &major, &crossings, 1},
+      {"major arc first, tangent segment outside it", &major, &tangent_west, &crossings, 0},
+      {"second circle inside the first", &big, &small_inside, &crossings, 1},
+      {"first circle inside the second", &small_inside, &big, &crossings, 0},
+      {"circles touching from outside", &near_side, &other_outside, &crossings, 0},
+      {"common extremity, switch off", &v1, &v2, &crossings, -2},
+      {"common extremity, switch on", &v1, &v2, &at_extremities, 1},
+      {"collinear end to end", &v1, &along, &at_extremities, -2},
+  };
+  for (const Case& c : cases) {
+    const Call r = Intersect(*c.a, *c.b, *c.options);
+    ASSERT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.p1.crossing, c.crossing) << c.name;
+    const Call plain = Intersect(*c.a, *c.b);
+    EXPECT_TRUE(plain.p1.x == r.p1.x && plain.p1.y == r.p1.y) << c.name;
+    EXPECT_EQ(plain.p1.crossing, -2) << c.name;
+  }
+  // Both points of a chord: the arc runs from the segment's left to its
+  // right where the segment enters the disk, back where it leaves.
+  const ZULExpSegment2D chord(-6, 3, 6, 3);
+  const Call r = Intersect(chord, kUpper, crossings);
+  ASSERT_EQ(r.status, 2);
+  EXPECT_EQ(r.p1.x < r.p2.x ? r.p1.crossing : r.p2.crossing, 0);
+  EXPECT_EQ(r.p1.x < r.p2.x ? r.p2.crossing : r.p1.crossing, 1);
+  EXPECT_EQ(r.control.crossings[0] + r.control.crossings[1] + r.control.crossings[2], 1u);
+}
+
 TEST(IntersectPair, CallerRoundingModeComesBack) {
   const ZULExpSegment2D skew(-7, 1, 7, 2);
   for (int mode : zulexp_test::kRoundingModes) {

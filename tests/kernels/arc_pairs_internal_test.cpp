@@ -27,6 +27,7 @@
 #include "kernels/ZULExpPairCascadeInternal.h"
 #include "support/CurveReference.h"
 #include "support/ExactOracle.h"
+#include "support/CurvePairFixtures.h"
 #include "support/PairCheck.h"
 #include "support/PairConfigs.h"
 #include "support/TestInputs.h"
@@ -45,6 +46,16 @@ using zulexp_test::PositionOn;
 using zulexp_test::RowSum;
 using zulexp_test::Switches;
 using zulexp_test::Transform;
+using zulexp_test::Built;
+using zulexp_test::Curve;
+using zulexp_test::ExactCurve;
+using zulexp_test::MakeExact;
+using zulexp_test::PositionOn;
+using zulexp_test::SegmentParameter;
+using Config = zulexp_test::ArcPairConfig;
+using zulexp_test::A;
+const auto& kConfigs = zulexp_test::kArcPairConfigs;
+const auto& kTransforms = zulexp_test::kArcPairTransforms;
 
 using zulexp_test::Exact;
 using zulexp_test::Surd;
@@ -306,32 +317,6 @@ void Check(const Curve& k1, const Curve& k2, const std::string& what) {
 
 // ---- configurations ---------------------------------------------------------------------
 
-using Config = zulexp_test::CurvePairConfig;
-const auto& kConfigs = zulexp_test::kCurvePairConfigs;
-constexpr bool A = true;
-
-const Transform kTransforms[] = {
-    {"unit", 1.0, 0.0, 0.0},
-    {"small", 0x1p-30, 0.0, 0.0},
-    {"large", 0x1p40, 0.0, 0.0},
-    {"far", 1.0, 0x1p30, -0x1p31},
-    {"fine far", 0x1p-10, 3 * 0x1p20, 0x1p21},
-    {"odd scale", 0x1p20 + 1, 0.0, 0.0},
-    {"negative scale far", -0x1p10, -0x1p40, 0x1p40},
-    {"tiny", 0x1p-600, 0.0, 0.0},
-    {"huge", 0x1p600, 0.0, 0.0},
-};
-
-bool Build(const Config& k, const Transform& t, Curve& c1, Curve& c2) {
-  c1 = Curve{k.arc1, {}, k.mid1};
-  c2 = Curve{k.arc2, {}, k.mid2};
-  for (int i = 0; i < 6; ++i) {
-    const double off = i % 2 == 0 ? t.offset_x : t.offset_y;
-    if (!Place(k.c1[i], t.scale, off, c1.v[i]) || !Place(k.c2[i], t.scale, off, c2.v[i])) return false;
-  }
-  return true;
-}
-
 TEST(ArcPairs, LatticeConfigurationsScaledMovedAndPerturbed) {
   int built = 0;
   for (const Transform& t : kTransforms) {
@@ -366,21 +351,14 @@ TEST(ArcPairs, LatticeConfigurationsScaledMovedAndPerturbed) {
 TEST(ArcPairs, RandomAndNearTangentPairs) {
   zulexp_test::Rng rng(1414);
   for (int n = 0; n < 200; ++n) {
-    Curve a{true, {}, rng.Int(0, 3) != 0};
-    Curve b{n % 2 == 0, {}, true};
-    for (double& x : a.v) x = rng.Uniform(-10, 10);
-    for (double& x : b.v) x = rng.Uniform(-10, 10);
+    Curve a, b;
+    zulexp_test::RandomPair(rng, n, a, b);
     Check(a, b, "random " + std::to_string(n));
     if (HasFailure()) return;
   }
   for (int n = 0; n < 100; ++n) {
-    // The tangent at (5 cos, 5 sin) of the circle 5, moved by a few ulps.
-    const double th = rng.Uniform(0.1, 3.0);
-    const double px = 5 * std::cos(th), py = 5 * std::sin(th);
-    const double tx = -std::sin(th), ty = std::cos(th);
-    Curve arc{true, {5, 0, 0, 5, -5, 0}, true};
-    Curve seg{false,
-              {px - 3 * tx, py - 3 * ty, px + 3 * tx, zulexp_test::Ulps(py + 3 * ty, rng.Int(-3, 3)), 0, 0}};
+    Curve arc, seg;
+    zulexp_test::NearTangentPair(rng, arc, seg);
     Check(arc, seg, "near tangent " + std::to_string(n));
     if (HasFailure()) return;
   }

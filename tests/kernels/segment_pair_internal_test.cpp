@@ -19,6 +19,7 @@
 
 #include "kernels/ZULExpPairCascadeInternal.h"
 #include "support/ExactOracle.h"
+#include "support/CurvePairFixtures.h"
 #include "support/PairCheck.h"
 #include "support/PairConfigs.h"
 #include "support/TestInputs.h"
@@ -32,6 +33,9 @@ using zulexp_test::Place;
 using zulexp_test::RowSum;
 using zulexp_test::Switches;
 using zulexp_test::Transform;
+using Config = zulexp_test::SegmentPairConfig;
+const auto& kConfigs = zulexp_test::kSegmentPairConfigs;
+const auto& kTransforms = zulexp_test::kSegmentPairTransforms;
 
 using zulexp_test::Exact;
 using zulexp_test::P2;
@@ -272,23 +276,6 @@ void Check(const Seg& s1, const Seg& s2, const std::string& what) {
 }
 
 // ---- configurations ---------------------------------------------------------------------
-
-using Config = zulexp_test::SegmentPairConfig;
-const auto& kConfigs = zulexp_test::kSegmentPairConfigs;
-
-// Lattice values c become c scale + offset, exactly (checked).
-const Transform kTransforms[] = {
-    {"unit", 1.0, 0.0, 0.0},
-    {"small", 0x1p-30, 0.0, 0.0},
-    {"large", 0x1p40, 0.0, 0.0},
-    {"far", 1.0, 0x1p40, -0x1p41},
-    {"fine far", 0x1p-10, 3 * 0x1p30, 0x1p31},
-    {"odd scale, wide products", 0x1p27 + 1, 0.0, 0.0},
-    {"odd scale far", 0x1p27 + 1, 0x1p50, -0x1p50},
-    {"negative scale", -0x1p20, -0x1p52, 0x1p52},
-    {"tiny (products underflow)", 0x1p-1000, 0.0, 0.0},
-    {"huge (products overflow)", 0x1p1000, 0.0, 0.0},
-};
 
 void Coordinates(const Config& k, const Transform& t, double* v) {
   for (int i = 0; i < 8; ++i) Place(k.c[i], t.scale, i % 2 == 0 ? t.offset_x : t.offset_y, v[i]);

@@ -19,6 +19,7 @@ struct Switches {
   bool dynamic = true, interval = true, exact = true;
   bool strict = false, sort_points = false;
   bool conversion = false;
+  bool crossings = false, at_extremities = false;
 
   // The stage switches into a laziness record, the rest as options.
   void SetStages(ZULExpLazinessControl& control) const {
@@ -31,6 +32,8 @@ struct Switches {
     options.strict = strict;
     options.sort_points = sort_points;
     options.conversion_flag = conversion;
+    options.compute_crossings = crossings;
+    options.crossings_at_extremities = at_extremities;
     return options;
   }
 };

@@ -129,9 +129,9 @@ ZULExpSweepLineBoxRejection::BoxFunction BoxesOf(const std::vector<ZULExpPrepare
 ZULExpPreparedCurve* DriverStorage::Prepare(const ZULExpObject2D* curve, std::size_t index) {
   if (curve == nullptr || !HasFiniteDefiningPoints(*curve)) return nullptr;
   if (curve->Type() == ZULExpObject2D::Arc) {
-    return &arcs_.emplace_back(static_cast<const ZULExpArc2D&>(*curve), index);
+    return &arcs_.EmplaceBack(static_cast<const ZULExpArc2D&>(*curve), index);
   }
-  return &segments_.emplace_back(static_cast<const ZULExpSegment2D&>(*curve), index);
+  return &segments_.EmplaceBack(static_cast<const ZULExpSegment2D&>(*curve), index);
 }
 
 void DriverStorage::ChooseOrigin(const std::vector<ZULExpPreparedCurve*>& curves) noexcept {
@@ -159,12 +159,12 @@ int DriverStorage::ComputeBoxes(const std::vector<ZULExpPreparedCurve*>& curves)
 }
 
 int DriverStorage::ComputePair(ZULExpPreparedCurve& first, ZULExpPreparedCurve& second, ZULExpPairState** kept) {
-  ZULExpPairState& state = states_.emplace_back(first, second, origin_);
+  ZULExpPairState& state = states_.EmplaceBack(first, second, origin_);
   const int status = kPairFunctions[first.curve().Type() * 2 + second.curve().Type()](first, second, *context_, state);
   if (status >= 1) {
     *kept = &state;
   } else {
-    states_.pop_back();
+    states_.PopBack();
     *kept = nullptr;
   }
   return status;
@@ -172,26 +172,23 @@ int DriverStorage::ComputePair(ZULExpPreparedCurve& first, ZULExpPreparedCurve& 
 
 int DriverStorage::ComputeCandidatePairs(const std::vector<ZULExpPreparedCurve*>& curves_a,
                                          const std::vector<ZULExpPreparedCurve*>& curves_b,
-                                         const std::vector<std::deque<std::size_t>>& candidates, bool upper_only,
+                                         const std::vector<std::pair<std::size_t, std::size_t>>& pairs,
                                          std::vector<ZULExpRecordList>& lists_a,
                                          std::vector<ZULExpRecordList>& lists_b) {
   std::size_t found = 0;
-  for (std::size_t i = 0; i < curves_a.size(); ++i) {
-    for (std::size_t j : candidates[i]) {
-      if (upper_only && j <= i) continue;
-      ZULExpPairState* kept;
-      const int s = ComputePair(*curves_a[i], *curves_b[j], &kept);
-      if (s < 0) {
-        if (context_->strict) return s;
-        continue;
-      }
-      if (kept == nullptr) continue;
-      EachFoundRecord(*kept, [&](ZULExpIntersectionRecord* rec) {
-        lists_a[i].push_back(rec);
-        lists_b[j].push_back(rec);
-      });
-      found += static_cast<std::size_t>(s);
+  for (const auto& [i, j] : pairs) {
+    ZULExpPairState* kept;
+    const int s = ComputePair(*curves_a[i], *curves_b[j], &kept);
+    if (s < 0) {
+      if (context_->strict) return s;
+      continue;
     }
+    if (kept == nullptr) continue;
+    EachFoundRecord(*kept, [&](ZULExpIntersectionRecord* rec) {
+      lists_a[i].push_back(rec);
+      lists_b[j].push_back(rec);
+    });
+    found += static_cast<std::size_t>(s);
   }
   return Count(found);
 }
@@ -204,6 +201,13 @@ IntersectionsForPairList::IntersectionsForPairList(const std::initializer_list<P
     : DriverStorage(context), output_(&output) {
   firsts_.reserve(pairs.size());
   seconds_.reserve(pairs.size());
+  std::vector<const ZULExpObject2D*> members;
+  members.reserve(2 * pairs.size());
+  for (const Pair& p : pairs) {
+    members.push_back(p.first);
+    members.push_back(p.second);
+  }
+  ReserveCurves(members);
   for (const Pair& p : pairs) {
     firsts_.push_back(Prepare(p.first, 666));
     seconds_.push_back(Prepare(p.second, 666));
@@ -229,7 +233,8 @@ int IntersectionsForPairList::ComputeIntersections() {
 
 int IntersectionsForPairList::Order() {
   records_.clear();
-  for (ZULExpPairState& s : states_) EachFoundRecord(s, [this](ZULExpIntersectionRecord* r) { records_.push_back(r); });
+  states_.ForEach(
+      [this](ZULExpPairState& s) { EachFoundRecord(s, [this](ZULExpIntersectionRecord* r) { records_.push_back(r); }); });
   if (!context_->sort_points) return 0;
   const int r = ZULExpSortLexicographically(records_, *context_);
   return r < 0 ? r : 0;
@@ -250,8 +255,11 @@ CurveAgainstVector::CurveAgainstVector(const ZULExpObject2D& curve, const std::v
                                           ZULExpEvaluationContext& context,
                                           std::deque<ZULExpIntersectionPoint>& output)
     : DriverStorage(context), output_(&output) {
+  const ZULExpObject2D* const single[] = {&curve};
+  ReserveCurves(single);
   single_ = Prepare(&curve, 666);
   if (single_ != nullptr) ChooseOrigin({single_});
+  if (single_ != nullptr) ReserveCurves(vector);
   elements_.reserve(vector.size());
   for (std::size_t k = 0; k < vector.size(); ++k) elements_.push_back(single_ ? Prepare(vector[k], k) : nullptr);
 }
@@ -298,6 +306,8 @@ IntersectionsForVectorAgainstVector::IntersectionsForVectorAgainstVector(
     : DriverStorage(context), output1_(&output1), output2_(&output2) {
   curves1_.reserve(first.size());
   curves2_.reserve(second.size());
+  ReserveCurves(first);
+  ReserveCurves(second);
   for (std::size_t k = 0; k < first.size(); ++k) curves1_.push_back(Prepare(first[k], k));
   for (std::size_t k = 0; k < second.size(); ++k) curves2_.push_back(Prepare(second[k], k));
   ChooseOrigin(curves1_);
@@ -312,11 +322,10 @@ int IntersectionsForVectorAgainstVector::ComputeIntersections() {
   if (r < 0) return r;
   r = ComputeBoxes(curves2_);
   if (r < 0) return r;
-  std::vector<std::deque<std::size_t>> candidates1(curves1_.size()), candidates2(curves2_.size());
-  ZULExpSweepLineBoxRejection::ComputeCandidatesBetween(UsablePositions(curves1_), BoxesOf(curves1_),
-                                                        UsablePositions(curves2_), BoxesOf(curves2_), candidates1,
-                                                        candidates2);
-  return ComputeCandidatePairs(curves1_, curves2_, candidates1, false, lists1_, lists2_);
+  ZULExpSweepLineBoxRejection::PairList pairs;
+  ZULExpSweepLineBoxRejection::ComputeCandidatePairsBetween(UsablePositions(curves1_), BoxesOf(curves1_),
+                                                            UsablePositions(curves2_), BoxesOf(curves2_), pairs);
+  return ComputeCandidatePairs(curves1_, curves2_, pairs, lists1_, lists2_);
 }
 
 int IntersectionsForVectorAgainstVector::Order() {
@@ -340,6 +349,7 @@ IntersectionsInsideVector::IntersectionsInsideVector(const std::vector<ZULExpObj
                                                      std::vector<std::deque<ZULExpIntersectionPoint>>& output)
     : DriverStorage(context), output_(&output) {
   curves_.reserve(curves.size());
+  ReserveCurves(curves);
   for (std::size_t k = 0; k < curves.size(); ++k) curves_.push_back(Prepare(curves[k], k));
   ChooseOrigin(curves_);
   lists_.resize(curves.size());
@@ -349,9 +359,9 @@ IntersectionsInsideVector::IntersectionsInsideVector(const std::vector<ZULExpObj
 int IntersectionsInsideVector::ComputeIntersections() {
   const int r = ComputeBoxes(curves_);
   if (r < 0) return r;
-  std::vector<std::deque<std::size_t>> candidates(curves_.size());
-  ZULExpSweepLineBoxRejection::ComputeCandidates(UsablePositions(curves_), BoxesOf(curves_), candidates);
-  return ComputeCandidatePairs(curves_, curves_, candidates, true, lists_, lists_);
+  ZULExpSweepLineBoxRejection::PairList pairs;
+  ZULExpSweepLineBoxRejection::ComputeCandidatePairs(UsablePositions(curves_), BoxesOf(curves_), pairs);
+  return ComputeCandidatePairs(curves_, curves_, pairs, lists_, lists_);
 }
 
 int IntersectionsInsideVector::Order() {

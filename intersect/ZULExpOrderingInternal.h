@@ -22,7 +22,6 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -34,7 +33,7 @@
 // pair's two prepared curves, own being first or second) along `own`, from
 // its extremity1 to its extremity2.  Two points at one place come in the
 // order of their other curves' indices (smaller first) unless `strict`.
-int ZULExpSortAlongCurve(std::deque<ZULExpIntersectionRecord*>& list, ZULExpPreparedCurve& own,
+int ZULExpSortAlongCurve(std::vector<ZULExpIntersectionRecord*>& list, ZULExpPreparedCurve& own,
                          ZULExpEvaluationContext& context);
 
 // Sorts pair-list records lexicographically by exact coordinates (x, then

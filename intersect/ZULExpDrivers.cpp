@@ -201,13 +201,6 @@ IntersectionsForPairList::IntersectionsForPairList(const std::initializer_list<P
     : DriverStorage(context), output_(&output) {
   firsts_.reserve(pairs.size());
   seconds_.reserve(pairs.size());
-  std::vector<const ZULExpObject2D*> members;
-  members.reserve(2 * pairs.size());
-  for (const Pair& p : pairs) {
-    members.push_back(p.first);
-    members.push_back(p.second);
-  }
-  ReserveCurves(members);
   for (const Pair& p : pairs) {
     firsts_.push_back(Prepare(p.first, 666));
     seconds_.push_back(Prepare(p.second, 666));
@@ -255,11 +248,8 @@ CurveAgainstVector::CurveAgainstVector(const ZULExpObject2D& curve, const std::v
                                           ZULExpEvaluationContext& context,
                                           std::deque<ZULExpIntersectionPoint>& output)
     : DriverStorage(context), output_(&output) {
-  const ZULExpObject2D* const single[] = {&curve};
-  ReserveCurves(single);
   single_ = Prepare(&curve, 666);
   if (single_ != nullptr) ChooseOrigin({single_});
-  if (single_ != nullptr) ReserveCurves(vector);
   elements_.reserve(vector.size());
   for (std::size_t k = 0; k < vector.size(); ++k) elements_.push_back(single_ ? Prepare(vector[k], k) : nullptr);
 }
@@ -306,8 +296,6 @@ IntersectionsForVectorAgainstVector::IntersectionsForVectorAgainstVector(
     : DriverStorage(context), output1_(&output1), output2_(&output2) {
   curves1_.reserve(first.size());
   curves2_.reserve(second.size());
-  ReserveCurves(first);
-  ReserveCurves(second);
   for (std::size_t k = 0; k < first.size(); ++k) curves1_.push_back(Prepare(first[k], k));
   for (std::size_t k = 0; k < second.size(); ++k) curves2_.push_back(Prepare(second[k], k));
   ChooseOrigin(curves1_);
@@ -349,7 +337,6 @@ IntersectionsInsideVector::IntersectionsInsideVector(const std::vector<ZULExpObj
                                                      std::vector<std::deque<ZULExpIntersectionPoint>>& output)
     : DriverStorage(context), output_(&output) {
   curves_.reserve(curves.size());
-  ReserveCurves(curves);
   for (std::size_t k = 0; k < curves.size(); ++k) curves_.push_back(Prepare(curves[k], k));
   ChooseOrigin(curves_);
   lists_.resize(curves.size());

@@ -49,10 +49,13 @@ using ZULExpRecordList = std::vector<ZULExpIntersectionRecord*>;
 
 // Storage whose elements never move: blocks that are never reallocated,
 // filled in order, elements built in place (they need be neither copyable
-// nor movable) and destroyed in reverse order of construction.  Reserve
-// makes room for a known count in one block; without it blocks grow
-// geometrically up to kMaxGrowth elements.  PopBack keeps the slot's memory
-// for the next EmplaceBack.
+// nor movable) and destroyed in reverse order of construction.  Blocks
+// double from kFirstBlock elements up to about kBlockBytes: small enough
+// for the allocator to serve them from its heap and reuse them from one
+// call to the next (a single block for 10^5 prepared curves would be mapped
+// and faulted in page by page on every call), large enough that allocating
+// is rare.  PopBack keeps the slot's memory for the next EmplaceBack, so a
+// pair state that is given back costs no allocation.
 template <class T>
 class ZULExpStableArena {
  public:
@@ -67,19 +70,9 @@ class ZULExpStableArena {
     }
   }
 
-  // Room for `count` more elements without a further allocation.
-  void Reserve(std::size_t count) {
-    std::size_t room = 0;
-    for (std::size_t b = current_; b < blocks_.size(); ++b) room += blocks_[b].capacity - blocks_[b].size;
-    if (count > room) AddBlock(count - room);
-  }
-
   template <class... Args>
   T& EmplaceBack(Args&&... args) {
-    if (current_ == blocks_.size()) {
-      const std::size_t last = blocks_.empty() ? kFirstBlock / 2 : blocks_.back().capacity;
-      AddBlock(last < kMaxGrowth ? 2 * last : kMaxGrowth);
-    }
+    if (current_ == blocks_.size()) AddBlock();
     Block& block = blocks_[current_];
     T* element = std::construct_at(block.data + block.size, std::forward<Args>(args)...);
     if (++block.size == block.capacity) ++current_;
@@ -101,21 +94,25 @@ class ZULExpStableArena {
   }
 
  private:
-  static constexpr std::size_t kFirstBlock = 16;
-  static constexpr std::size_t kMaxGrowth = 1024;
+  static constexpr std::size_t kFirstBlock = 4;
+  static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+  static constexpr std::size_t kMaxBlock = kBlockBytes / sizeof(T) > kFirstBlock ? kBlockBytes / sizeof(T) : kFirstBlock;
   struct Block {
     T* data;
     std::size_t size;
     std::size_t capacity;
   };
 
-  void AddBlock(std::size_t capacity) {
+  void AddBlock() {
+    const std::size_t last = blocks_.empty() ? kFirstBlock / 2 : blocks_.back().capacity;
+    const std::size_t capacity = last < kMaxBlock / 2 ? 2 * last : kMaxBlock;
     blocks_.reserve(blocks_.size() + 1);
     blocks_.push_back({std::allocator<T>().allocate(capacity), 0, capacity});
   }
 
-  // Blocks before current_ are full; current_ is the block being filled,
-  // blocks_.size() when every block is full.
+  // Blocks before current_ are full; current_ is the block being filled
+  // (the blocks after it are empty), blocks_.size() when every block is
+  // full.
   std::vector<Block> blocks_;
   std::size_t current_ = 0;
 };
@@ -144,18 +141,6 @@ class DriverStorage {
   // two curves' types.  The state is kept when the status is at least 1
   // (*kept points at it), else given back (*kept is null).
   int ComputePair(ZULExpPreparedCurve& first, ZULExpPreparedCurve& second, ZULExpPairState** kept);
-  // Room for the prepared curves of `curves` (nulls and non-finite curves
-  // counted too: at most a few slots too many).
-  template <class Curves>
-  void ReserveCurves(const Curves& curves) {
-    std::size_t arcs = 0, segments = 0;
-    for (const ZULExpObject2D* c : curves) {
-      if (c == nullptr) continue;
-      ++(c->Type() == ZULExpObject2D::Arc ? arcs : segments);
-    }
-    arcs_.Reserve(arcs);
-    segments_.Reserve(segments);
-  }
   // The pairs (curves_a[i], curves_b[j]) of `pairs` in list order, the
   // found records appended to lists_a[i] and lists_b[j].  A failing pair
   // ends the phase with its status under `strict` and is dropped

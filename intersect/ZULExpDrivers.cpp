@@ -226,8 +226,9 @@ int IntersectionsForPairList::ComputeIntersections() {
 
 int IntersectionsForPairList::Order() {
   records_.clear();
-  states_.ForEach(
-      [this](ZULExpPairState& s) { EachFoundRecord(s, [this](ZULExpIntersectionRecord* r) { records_.push_back(r); }); });
+  states_.ForEach([this](ZULExpPairState& s) {
+    EachFoundRecord(s, [this](ZULExpIntersectionRecord* r) { records_.push_back(r); });
+  });
   if (!context_->sort_points) return 0;
   const int r = ZULExpSortLexicographically(records_, *context_);
   return r < 0 ? r : 0;
@@ -311,8 +312,8 @@ int IntersectionsForVectorAgainstVector::ComputeIntersections() {
   r = ComputeBoxes(curves2_);
   if (r < 0) return r;
   ZULExpSweepLineBoxRejection::PairList pairs;
-  ZULExpSweepLineBoxRejection::ComputeCandidatePairsBetween(UsablePositions(curves1_), BoxesOf(curves1_),
-                                                            UsablePositions(curves2_), BoxesOf(curves2_), pairs);
+  ZULExpSweepLineBoxRejection::ComputeCandidatePairsBetween(
+      UsablePositions(curves1_), BoxesOf(curves1_), UsablePositions(curves2_), BoxesOf(curves2_), pairs);
   return ComputeCandidatePairs(curves1_, curves2_, pairs, lists1_, lists2_);
 }
 

@@ -96,7 +96,8 @@ class ZULExpStableArena {
  private:
   static constexpr std::size_t kFirstBlock = 4;
   static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
-  static constexpr std::size_t kMaxBlock = kBlockBytes / sizeof(T) > kFirstBlock ? kBlockBytes / sizeof(T) : kFirstBlock;
+  static constexpr std::size_t kMaxBlock = kBlockBytes / sizeof(T) > kFirstBlock ? kBlockBytes / sizeof(T)
+                                                                                 : kFirstBlock;
   struct Block {
     T* data;
     std::size_t size;

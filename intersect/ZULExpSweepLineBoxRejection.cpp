@@ -390,8 +390,10 @@ std::vector<std::size_t> Sorted(const std::vector<std::size_t>& indices) {
 
 // The boxes of one list in ascending index order (the ids 0..n-1), or of
 // two lists one after the other.
-SweepInput Gather(const std::vector<std::size_t>& sorted_a, const ZULExpSweepLineBoxRejection::BoxFunction& box_a,
-                  const std::vector<std::size_t>* sorted_b, const ZULExpSweepLineBoxRejection::BoxFunction* box_b) {
+SweepInput Gather(const std::vector<std::size_t>& sorted_a,
+                  const ZULExpSweepLineBoxRejection::BoxFunction& box_a,
+                  const std::vector<std::size_t>* sorted_b,
+                  const ZULExpSweepLineBoxRejection::BoxFunction* box_b) {
   SweepInput in;
   in.boxes.reserve(sorted_a.size() + (sorted_b != nullptr ? sorted_b->size() : 0));
   for (const std::size_t i : sorted_a) in.boxes.push_back(box_a(i));
@@ -406,7 +408,8 @@ SweepInput Gather(const std::vector<std::size_t>& sorted_a, const ZULExpSweepLin
 void WriteEmptyInputLines() {
   // One line per axis that found no boxes to sweep.
   for (int axis = 0; axis < 2; ++axis)
-    std::cout << "ZULExpSweepLineBoxRejection::ComputeCandidatesAlongOneCoordinate empty input vectors " << std::endl;
+    std::cout << "ZULExpSweepLineBoxRejection::ComputeCandidatesAlongOneCoordinate empty input vectors "
+              << std::endl;
 }
 
 }  // namespace
@@ -438,8 +441,8 @@ void ZULExpSweepLineBoxRejection::ComputeCandidatesBetween(const std::vector<std
   Distribute(pairs, in.boxes.size(), in.count_a, sorted_a, sorted_b, result_a, result_b);
 }
 
-void ZULExpSweepLineBoxRejection::ComputeCandidatePairs(const std::vector<std::size_t>& indices, const BoxFunction& box,
-                                                        PairList& pairs) {
+void ZULExpSweepLineBoxRejection::ComputeCandidatePairs(const std::vector<std::size_t>& indices,
+                                                        const BoxFunction& box, PairList& pairs) {
   pairs.clear();
   if (indices.empty()) {
     WriteEmptyInputLines();

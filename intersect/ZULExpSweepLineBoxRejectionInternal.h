@@ -66,8 +66,10 @@ class ZULExpSweepLineBoxRejection {
                                        std::vector<std::deque<std::size_t>>& result_b);
 
   // The flat forms: `pairs` is replaced by the sorted pair list.
-  static void ComputeCandidatePairs(const std::vector<std::size_t>& indices, const BoxFunction& box, PairList& pairs);
-  static void ComputeCandidatePairsBetween(const std::vector<std::size_t>& indices_a, const BoxFunction& box_a,
-                                           const std::vector<std::size_t>& indices_b, const BoxFunction& box_b,
-                                           PairList& pairs);
+  static void ComputeCandidatePairs(const std::vector<std::size_t>& indices, const BoxFunction& box,
+                                    PairList& pairs);
+  static void ComputeCandidatePairsBetween(const std::vector<std::size_t>& indices_a,
+                                           const BoxFunction& box_a,
+                                           const std::vector<std::size_t>& indices_b,
+                                           const BoxFunction& box_b, PairList& pairs);
 };

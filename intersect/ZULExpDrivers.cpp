@@ -129,9 +129,9 @@ ZULExpSweepLineBoxRejection::BoxFunction BoxesOf(const std::vector<ZULExpPrepare
 ZULExpPreparedCurve* DriverStorage::Prepare(const ZULExpObject2D* curve, std::size_t index) {
   if (curve == nullptr || !HasFiniteDefiningPoints(*curve)) return nullptr;
   if (curve->Type() == ZULExpObject2D::Arc) {
-    return &arcs_.emplace_back(static_cast<const ZULExpArc2D&>(*curve), index);
+    return &arcs_.EmplaceBack(static_cast<const ZULExpArc2D&>(*curve), index);
   }
-  return &segments_.emplace_back(static_cast<const ZULExpSegment2D&>(*curve), index);
+  return &segments_.EmplaceBack(static_cast<const ZULExpSegment2D&>(*curve), index);
 }
 
 void DriverStorage::ChooseOrigin(const std::vector<ZULExpPreparedCurve*>& curves) noexcept {
@@ -159,12 +159,12 @@ int DriverStorage::ComputeBoxes(const std::vector<ZULExpPreparedCurve*>& curves)
 }
 
 int DriverStorage::ComputePair(ZULExpPreparedCurve& first, ZULExpPreparedCurve& second, ZULExpPairState** kept) {
-  ZULExpPairState& state = states_.emplace_back(first, second, origin_);
+  ZULExpPairState& state = states_.EmplaceBack(first, second, origin_);
   const int status = kPairFunctions[first.curve().Type() * 2 + second.curve().Type()](first, second, *context_, state);
   if (status >= 1) {
     *kept = &state;
   } else {
-    states_.pop_back();
+    states_.PopBack();
     *kept = nullptr;
   }
   return status;
@@ -172,26 +172,23 @@ int DriverStorage::ComputePair(ZULExpPreparedCurve& first, ZULExpPreparedCurve& 
 
 int DriverStorage::ComputeCandidatePairs(const std::vector<ZULExpPreparedCurve*>& curves_a,
                                          const std::vector<ZULExpPreparedCurve*>& curves_b,
-                                         const std::vector<std::deque<std::size_t>>& candidates, bool upper_only,
+                                         const std::vector<std::pair<std::size_t, std::size_t>>& pairs,
                                          std::vector<ZULExpRecordList>& lists_a,
                                          std::vector<ZULExpRecordList>& lists_b) {
   std::size_t found = 0;
-  for (std::size_t i = 0; i < curves_a.size(); ++i) {
-    for (std::size_t j : candidates[i]) {
-      if (upper_only && j <= i) continue;
-      ZULExpPairState* kept;
-      const int s = ComputePair(*curves_a[i], *curves_b[j], &kept);
-      if (s < 0) {
-        if (context_->strict) return s;
-        continue;
-      }
-      if (kept == nullptr) continue;
-      EachFoundRecord(*kept, [&](ZULExpIntersectionRecord* rec) {
-        lists_a[i].push_back(rec);
-        lists_b[j].push_back(rec);
-      });
-      found += static_cast<std::size_t>(s);
+  for (const auto& [i, j] : pairs) {
+    ZULExpPairState* kept;
+    const int s = ComputePair(*curves_a[i], *curves_b[j], &kept);
+    if (s < 0) {
+      if (context_->strict) return s;
+      continue;
     }
+    if (kept == nullptr) continue;
+    EachFoundRecord(*kept, [&](ZULExpIntersectionRecord* rec) {
+      lists_a[i].push_back(rec);
+      lists_b[j].push_back(rec);
+    });
+    found += static_cast<std::size_t>(s);
   }
   return Count(found);
 }
@@ -229,7 +226,9 @@ int IntersectionsForPairList::ComputeIntersections() {
 
 int IntersectionsForPairList::Order() {
   records_.clear();
-  for (ZULExpPairState& s : states_) EachFoundRecord(s, [this](ZULExpIntersectionRecord* r) { records_.push_back(r); });
+  states_.ForEach([this](ZULExpPairState& s) {
+    EachFoundRecord(s, [this](ZULExpIntersectionRecord* r) { records_.push_back(r); });
+  });
   if (!context_->sort_points) return 0;
   const int r = ZULExpSortLexicographically(records_, *context_);
   return r < 0 ? r : 0;
@@ -312,11 +311,10 @@ int IntersectionsForVectorAgainstVector::ComputeIntersections() {
   if (r < 0) return r;
   r = ComputeBoxes(curves2_);
   if (r < 0) return r;
-  std::vector<std::deque<std::size_t>> candidates1(curves1_.size()), candidates2(curves2_.size());
-  ZULExpSweepLineBoxRejection::ComputeCandidatesBetween(UsablePositions(curves1_), BoxesOf(curves1_),
-                                                        UsablePositions(curves2_), BoxesOf(curves2_), candidates1,
-                                                        candidates2);
-  return ComputeCandidatePairs(curves1_, curves2_, candidates1, false, lists1_, lists2_);
+  ZULExpSweepLineBoxRejection::PairList pairs;
+  ZULExpSweepLineBoxRejection::ComputeCandidatePairsBetween(
+      UsablePositions(curves1_), BoxesOf(curves1_), UsablePositions(curves2_), BoxesOf(curves2_), pairs);
+  return ComputeCandidatePairs(curves1_, curves2_, pairs, lists1_, lists2_);
 }
 
 int IntersectionsForVectorAgainstVector::Order() {
@@ -349,9 +347,9 @@ IntersectionsInsideVector::IntersectionsInsideVector(const std::vector<ZULExpObj
 int IntersectionsInsideVector::ComputeIntersections() {
   const int r = ComputeBoxes(curves_);
   if (r < 0) return r;
-  std::vector<std::deque<std::size_t>> candidates(curves_.size());
-  ZULExpSweepLineBoxRejection::ComputeCandidates(UsablePositions(curves_), BoxesOf(curves_), candidates);
-  return ComputeCandidatePairs(curves_, curves_, candidates, true, lists_, lists_);
+  ZULExpSweepLineBoxRejection::PairList pairs;
+  ZULExpSweepLineBoxRejection::ComputeCandidatePairs(UsablePositions(curves_), BoxesOf(curves_), pairs);
+  return ComputeCandidatePairs(curves_, curves_, pairs, lists_, lists_);
 }
 
 int IntersectionsInsideVector::Order() {

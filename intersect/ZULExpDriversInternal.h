@@ -22,15 +22,18 @@
 //    like a null element (no box, no pair, no point, never the origin), in
 //    every mode, `strict` included.
 //
-// Stored pair states are built in place in a std::deque and never move:
-// their records point back at them, and the record lists and the order
-// phase hold pointers to the records.  A pair that found no point (or
-// failed and was dropped) gives its state back at once.
+// Prepared curves and stored pair states are built in place in a
+// ZULExpStableArena and never move: the records of a state point back at
+// it and at its curves, and the record lists and the order phase hold
+// pointers to the records.  A pair that found no point (or failed and was
+// dropped) gives its state back at once; its slot is reused by the next
+// pair, so that computing a pair allocates nothing unless it is kept.
 #pragma once
 
 #include <cstddef>
 #include <deque>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -42,7 +45,78 @@
 
 namespace ZULMathExp {
 
-using ZULExpRecordList = std::deque<ZULExpIntersectionRecord*>;
+using ZULExpRecordList = std::vector<ZULExpIntersectionRecord*>;
+
+// Storage whose elements never move: blocks that are never reallocated,
+// filled in order, elements built in place (they need be neither copyable
+// nor movable) and destroyed in reverse order of construction.  Blocks
+// double from kFirstBlock elements up to about kBlockBytes: small enough
+// for the allocator to serve them from its heap and reuse them from one
+// call to the next (a single block for 10^5 prepared curves would be mapped
+// and faulted in page by page on every call), large enough that allocating
+// is rare.  PopBack keeps the slot's memory for the next EmplaceBack, so a
+// pair state that is given back costs no allocation.
+template <class T>
+class ZULExpStableArena {
+ public:
+  ZULExpStableArena() = default;
+  ZULExpStableArena(const ZULExpStableArena&) = delete;
+  ZULExpStableArena& operator=(const ZULExpStableArena&) = delete;
+  ~ZULExpStableArena() {
+    for (std::size_t b = blocks_.size(); b-- > 0;) {
+      Block& block = blocks_[b];
+      for (std::size_t k = block.size; k-- > 0;) std::destroy_at(block.data + k);
+      std::allocator<T>().deallocate(block.data, block.capacity);
+    }
+  }
+
+  template <class... Args>
+  T& EmplaceBack(Args&&... args) {
+    if (current_ == blocks_.size()) AddBlock();
+    Block& block = blocks_[current_];
+    T* element = std::construct_at(block.data + block.size, std::forward<Args>(args)...);
+    if (++block.size == block.capacity) ++current_;
+    return *element;
+  }
+
+  // Destroys the last element; the arena must not be empty.
+  void PopBack() noexcept {
+    if (current_ == blocks_.size() || blocks_[current_].size == 0) --current_;
+    Block& block = blocks_[current_];
+    std::destroy_at(block.data + --block.size);
+  }
+
+  // f(element) in order of construction.
+  template <class F>
+  void ForEach(F f) {
+    for (Block& block : blocks_)
+      for (std::size_t k = 0; k < block.size; ++k) f(block.data[k]);
+  }
+
+ private:
+  static constexpr std::size_t kFirstBlock = 4;
+  static constexpr std::size_t kBlockBytes = std::size_t{64} << 10;
+  static constexpr std::size_t kMaxBlock = kBlockBytes / sizeof(T) > kFirstBlock ? kBlockBytes / sizeof(T)
+                                                                                 : kFirstBlock;
+  struct Block {
+    T* data;
+    std::size_t size;
+    std::size_t capacity;
+  };
+
+  void AddBlock() {
+    const std::size_t last = blocks_.empty() ? kFirstBlock / 2 : blocks_.back().capacity;
+    const std::size_t capacity = last < kMaxBlock / 2 ? 2 * last : kMaxBlock;
+    blocks_.reserve(blocks_.size() + 1);
+    blocks_.push_back({std::allocator<T>().allocate(capacity), 0, capacity});
+  }
+
+  // Blocks before current_ are full; current_ is the block being filled
+  // (the blocks after it are empty), blocks_.size() when every block is
+  // full.
+  std::vector<Block> blocks_;
+  std::size_t current_ = 0;
+};
 
 // What every driver owns: the context, the origin, the prepared curves, the
 // stored pair states.
@@ -68,21 +142,20 @@ class DriverStorage {
   // two curves' types.  The state is kept when the status is at least 1
   // (*kept points at it), else given back (*kept is null).
   int ComputePair(ZULExpPreparedCurve& first, ZULExpPreparedCurve& second, ZULExpPairState** kept);
-  // The pairs (curves_a[i], curves_b[j]) for each i in order and each j of
-  // candidates[i] (with `upper_only`, j > i only: each unordered pair of
-  // one vector once), the found records appended to lists_a[i] and
-  // lists_b[j].  A failing pair ends the phase with its status under
-  // `strict` and is dropped otherwise; else the number of points.
+  // The pairs (curves_a[i], curves_b[j]) of `pairs` in list order, the
+  // found records appended to lists_a[i] and lists_b[j].  A failing pair
+  // ends the phase with its status under `strict` and is dropped
+  // otherwise; else the number of points.
   int ComputeCandidatePairs(const std::vector<ZULExpPreparedCurve*>& curves_a,
                             const std::vector<ZULExpPreparedCurve*>& curves_b,
-                            const std::vector<std::deque<std::size_t>>& candidates, bool upper_only,
+                            const std::vector<std::pair<std::size_t, std::size_t>>& pairs,
                             std::vector<ZULExpRecordList>& lists_a, std::vector<ZULExpRecordList>& lists_b);
 
   ZULExpEvaluationContext* context_;
   double origin_[2] = {0.0, 0.0};
-  std::deque<ZULExpPreparedArc> arcs_;
-  std::deque<ZULExpPreparedSegment> segments_;
-  std::deque<ZULExpPairState> states_;
+  ZULExpStableArena<ZULExpPreparedArc> arcs_;
+  ZULExpStableArena<ZULExpPreparedSegment> segments_;
+  ZULExpStableArena<ZULExpPairState> states_;
 };
 
 // The points of a list of pairs, in list order; with `sort_points` sorted

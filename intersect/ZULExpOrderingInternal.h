@@ -21,8 +21,9 @@
 // too (the drivers stop at the first failing list).
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
-#include <deque>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,7 @@
 // pair's two prepared curves, own being first or second) along `own`, from
 // its extremity1 to its extremity2.  Two points at one place come in the
 // order of their other curves' indices (smaller first) unless `strict`.
-int ZULExpSortAlongCurve(std::deque<ZULExpIntersectionRecord*>& list, ZULExpPreparedCurve& own,
+int ZULExpSortAlongCurve(std::vector<ZULExpIntersectionRecord*>& list, ZULExpPreparedCurve& own,
                          ZULExpEvaluationContext& context);
 
 // Sorts pair-list records lexicographically by exact coordinates (x, then
@@ -64,8 +65,19 @@ void ZULExpMergeSort(List& list, Less less) {
   using T = typename List::value_type;
   const std::size_t n = list.size();
   if (n < 2) return;
-  std::vector<T> from(list.begin(), list.end());
-  std::vector<T> to(n);
+  // Most lists of a batch hold a few points: their two work arrays live on
+  // the stack.
+  constexpr std::size_t kOnStack = 16;
+  std::array<T, 2 * kOnStack> stack_buffer;
+  std::vector<T> heap_buffer;
+  T* from = stack_buffer.data();
+  T* to = from + kOnStack;
+  if (n > kOnStack) {
+    heap_buffer.resize(2 * n);
+    from = heap_buffer.data();
+    to = from + n;
+  }
+  std::copy(list.begin(), list.end(), from);
   for (std::size_t width = 1; width < n; width *= 2) {
     for (std::size_t lo = 0; lo < n; lo += 2 * width) {
       const std::size_t mid = lo + width < n ? lo + width : n;
@@ -87,6 +99,5 @@ void ZULExpMergeSort(List& list, Less less) {
     }
     std::swap(from, to);
   }
-  std::size_t k = 0;
-  for (auto& e : list) e = from[k++];
+  std::copy(from, from + n, list.begin());
 }

@@ -354,15 +354,62 @@ void Distribute(const std::vector<std::pair<Id, Id>>& pairs, std::size_t n, std:
   }
 }
 
+// The pairs found as (index of the lower id, index of the higher one),
+// sorted lexicographically: two counting sorts, by the higher id and then
+// stably by the lower one.  In the two-set form the ids of the first set
+// are the lower ones.
+void Flatten(const std::vector<std::pair<Id, Id>>& found, std::size_t n, std::size_t count_a,
+             const std::vector<std::size_t>& sorted_a, const std::vector<std::size_t>& sorted_b,
+             ZULExpSweepLineBoxRejection::PairList& out) {
+  out.clear();
+  if (found.empty()) return;
+  std::vector<std::pair<Id, Id>> by_high(found.size());
+  std::vector<std::size_t> next(n + 1, 0);
+  for (const auto& [u, v] : found) ++next[std::max(u, v) + 1];
+  for (std::size_t g = 1; g <= n; ++g) next[g] += next[g - 1];
+  for (const auto& [u, v] : found) by_high[next[std::max(u, v)]++] = {std::min(u, v), std::max(u, v)};
+  std::fill(next.begin(), next.end(), 0);
+  for (const auto& [lo, hi] : by_high) ++next[lo + 1];
+  for (std::size_t g = 1; g <= n; ++g) next[g] += next[g - 1];
+  auto index_of = [&](Id g) { return g < count_a ? sorted_a[g] : sorted_b[g - count_a]; };
+  out.resize(found.size());
+  for (const auto& [lo, hi] : by_high) out[next[lo]++] = {index_of(lo), index_of(hi)};
+}
+
 // Ids are 32 bits wide and each box has two slots of them (y_min and y_max).
 void CheckCount(std::size_t n) {
   if (n > std::numeric_limits<Id>::max() / 2 - 1) throw std::length_error("ZULExpSweepLineBoxRejection: too many boxes");
 }
 
+// The drivers pass their positions in ascending order already.
 std::vector<std::size_t> Sorted(const std::vector<std::size_t>& indices) {
   std::vector<std::size_t> sorted(indices);
-  std::sort(sorted.begin(), sorted.end());
+  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
   return sorted;
+}
+
+// The boxes of one list in ascending index order (the ids 0..n-1), or of
+// two lists one after the other.
+SweepInput Gather(const std::vector<std::size_t>& sorted_a,
+                  const ZULExpSweepLineBoxRejection::BoxFunction& box_a,
+                  const std::vector<std::size_t>* sorted_b,
+                  const ZULExpSweepLineBoxRejection::BoxFunction* box_b) {
+  SweepInput in;
+  in.boxes.reserve(sorted_a.size() + (sorted_b != nullptr ? sorted_b->size() : 0));
+  for (const std::size_t i : sorted_a) in.boxes.push_back(box_a(i));
+  in.count_a = sorted_a.size();
+  if (sorted_b != nullptr) {
+    for (const std::size_t j : *sorted_b) in.boxes.push_back((*box_b)(j));
+    in.two_sets = true;
+  }
+  return in;
+}
+
+void WriteEmptyInputLines() {
+  // One line per axis that found no boxes to sweep.
+  for (int axis = 0; axis < 2; ++axis)
+    std::cout << "ZULExpSweepLineBoxRejection::ComputeCandidatesAlongOneCoordinate empty input vectors "
+              << std::endl;
 }
 
 }  // namespace
@@ -370,17 +417,12 @@ std::vector<std::size_t> Sorted(const std::vector<std::size_t>& indices) {
 void ZULExpSweepLineBoxRejection::ComputeCandidates(const std::vector<std::size_t>& indices, const BoxFunction& box,
                                                     std::vector<std::deque<std::size_t>>& result) {
   if (indices.empty()) {
-    // One line per axis that found no boxes to sweep.
-    for (int axis = 0; axis < 2; ++axis)
-      std::cout << "ZULExpSweepLineBoxRejection::ComputeCandidatesAlongOneCoordinate empty input vectors " << std::endl;
+    WriteEmptyInputLines();
     return;
   }
   CheckCount(indices.size());
   const std::vector<std::size_t> sorted = Sorted(indices);
-  SweepInput in;
-  in.boxes.reserve(sorted.size());
-  for (const std::size_t i : sorted) in.boxes.push_back(box(i));
-  in.count_a = sorted.size();
+  const SweepInput in = Gather(sorted, box, nullptr, nullptr);
   const auto pairs = OverlappingPairs(in);
   Distribute(pairs, sorted.size(), sorted.size(), sorted, sorted, result, result);
 }
@@ -394,12 +436,32 @@ void ZULExpSweepLineBoxRejection::ComputeCandidatesBetween(const std::vector<std
   if (indices_a.empty() || indices_b.empty()) return;
   CheckCount(indices_a.size() + indices_b.size());
   const std::vector<std::size_t> sorted_a = Sorted(indices_a), sorted_b = Sorted(indices_b);
-  SweepInput in;
-  in.boxes.reserve(sorted_a.size() + sorted_b.size());
-  for (const std::size_t i : sorted_a) in.boxes.push_back(box_a(i));
-  for (const std::size_t j : sorted_b) in.boxes.push_back(box_b(j));
-  in.count_a = sorted_a.size();
-  in.two_sets = true;
+  const SweepInput in = Gather(sorted_a, box_a, &sorted_b, &box_b);
   const auto pairs = OverlappingPairs(in);
   Distribute(pairs, in.boxes.size(), in.count_a, sorted_a, sorted_b, result_a, result_b);
+}
+
+void ZULExpSweepLineBoxRejection::ComputeCandidatePairs(const std::vector<std::size_t>& indices,
+                                                        const BoxFunction& box, PairList& pairs) {
+  pairs.clear();
+  if (indices.empty()) {
+    WriteEmptyInputLines();
+    return;
+  }
+  CheckCount(indices.size());
+  const std::vector<std::size_t> sorted = Sorted(indices);
+  const SweepInput in = Gather(sorted, box, nullptr, nullptr);
+  Flatten(OverlappingPairs(in), sorted.size(), sorted.size(), sorted, sorted, pairs);
+}
+
+void ZULExpSweepLineBoxRejection::ComputeCandidatePairsBetween(const std::vector<std::size_t>& indices_a,
+                                                               const BoxFunction& box_a,
+                                                               const std::vector<std::size_t>& indices_b,
+                                                               const BoxFunction& box_b, PairList& pairs) {
+  pairs.clear();
+  if (indices_a.empty() || indices_b.empty()) return;
+  CheckCount(indices_a.size() + indices_b.size());
+  const std::vector<std::size_t> sorted_a = Sorted(indices_a), sorted_b = Sorted(indices_b);
+  const SweepInput in = Gather(sorted_a, box_a, &sorted_b, &box_b);
+  Flatten(OverlappingPairs(in), in.boxes.size(), in.count_a, sorted_a, sorted_b, pairs);
 }

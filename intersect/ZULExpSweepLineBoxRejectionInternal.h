@@ -28,15 +28,24 @@
 // boxes indexed by their y-intervals (see the .cpp).  Boxes that overlap on
 // one axis only (long thin parallel boxes) cost nothing beyond the sorting.
 //
+// Flat form.  ComputeCandidatePairs and ComputeCandidatePairsBetween give
+// the same pairs as one list, in the order in which a driver computes
+// them: the one-set form each unordered pair once as (i, j) with i < j, the
+// two-set form each pair as (i of A, j of B); sorted by i, then by j.
+// Reading the per-index result element by element (i ascending, its
+// partners ascending, in the one-set form only those above i) gives the
+// same sequence.  No per-index containers are built.
+//
 // Empty input.  The one-set form given an empty index list writes the line
 // "ZULExpSweepLineBoxRejection::ComputeCandidatesAlongOneCoordinate empty input vectors "
 // (trailing blank) and an end of line to std::cout twice, once per axis; the
-// two-set form never writes anything.
+// two-set form never writes anything.  The flat forms do the same.
 #pragma once
 
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "curves/ZULExpBoundingBox.h"
@@ -44,6 +53,7 @@
 class ZULExpSweepLineBoxRejection {
  public:
   using BoxFunction = std::function<const ZULExpBoundingBox&(std::size_t)>;
+  using PairList = std::vector<std::pair<std::size_t, std::size_t>>;
 
   // One set against itself; result sized by the caller (element i for index i).
   static void ComputeCandidates(const std::vector<std::size_t>& indices, const BoxFunction& box,
@@ -54,4 +64,12 @@ class ZULExpSweepLineBoxRejection {
                                        const std::vector<std::size_t>& indices_b, const BoxFunction& box_b,
                                        std::vector<std::deque<std::size_t>>& result_a,
                                        std::vector<std::deque<std::size_t>>& result_b);
+
+  // The flat forms: `pairs` is replaced by the sorted pair list.
+  static void ComputeCandidatePairs(const std::vector<std::size_t>& indices, const BoxFunction& box,
+                                    PairList& pairs);
+  static void ComputeCandidatePairsBetween(const std::vector<std::size_t>& indices_a,
+                                           const BoxFunction& box_a,
+                                           const std::vector<std::size_t>& indices_b,
+                                           const BoxFunction& box_b, PairList& pairs);
 };

@@ -30,7 +30,7 @@ using zulexp_test::ExactCurve;
 using zulexp_test::Surd;
 using zulexp_test::SurdPoint;
 
-using Records = std::deque<ZULExpIntersectionRecord*>;
+using Records = std::vector<ZULExpIntersectionRecord*>;
 
 Curve Seg(double x1, double y1, double x2, double y2) { return Curve{false, {x1, y1, x2, y2, 0, 0}, true}; }
 Curve Arc(double x1, double y1, double xm, double ym, double x2, double y2, bool mid = true) {

@@ -86,9 +86,31 @@ bool NoStartAtInfinity(const Boxes& boxes) {
   });
 }
 
+// The flat pair list that reading per-index lists element by element
+// gives: ascending i, its partners ascending (with `upper_only`, those
+// above i only).
+Sweep::PairList FlatFrom(const CandidateLists& lists, const Indices& indices, bool upper_only) {
+  Indices sorted(indices);
+  std::sort(sorted.begin(), sorted.end());
+  Sweep::PairList flat;
+  for (const std::size_t i : sorted)
+    for (const std::size_t j : lists[i])
+      if (!upper_only || j > i) flat.emplace_back(i, j);
+  return flat;
+}
+
 // One set: the sweep against all pairs, and against the per-axis algorithm
-// where it runs (ordered, non-empty boxes).
+// where it runs (ordered, non-empty boxes); the flat form against all pairs.
 void CheckOneSet(const Boxes& boxes, const Indices& indices) {
+  {
+    CandidateLists all(boxes.size());
+    zulexp_test::AllPairsCandidates(indices, BoxesOf(boxes), all);
+    Sweep::PairList flat = {{7, 7}};  // replaced, not appended to
+    CapturedOutput out;
+    Sweep::ComputeCandidatePairs(indices, BoxesOf(boxes), flat);
+    EXPECT_EQ(out.str(), indices.empty() ? kEmptyLine + kEmptyLine : "");
+    EXPECT_EQ(flat, FlatFrom(all, indices, true)) << "flat, " << indices.size() << " boxes";
+  }
   CandidateLists got = Fresh(boxes.size()), all = Fresh(boxes.size());
   {
     CapturedOutput out;
@@ -105,6 +127,15 @@ void CheckOneSet(const Boxes& boxes, const Indices& indices) {
 }
 
 void CheckTwoSets(const Boxes& a, const Indices& ia, const Boxes& b, const Indices& ib) {
+  {
+    CandidateLists all_a(a.size()), all_b(b.size());
+    zulexp_test::AllPairsCandidatesBetween(ia, BoxesOf(a), ib, BoxesOf(b), all_a, all_b);
+    Sweep::PairList flat = {{7, 7}};
+    CapturedOutput out;
+    Sweep::ComputeCandidatePairsBetween(ia, BoxesOf(a), ib, BoxesOf(b), flat);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(flat, FlatFrom(all_a, ia, false)) << "flat, two sets";
+  }
   CandidateLists got_a = Fresh(a.size()), got_b = Fresh(b.size());
   CandidateLists all_a = Fresh(a.size()), all_b = Fresh(b.size());
   {

@@ -158,6 +158,20 @@ inline void EnforceRenormalized(double* x, int n) {
 // out = e + f, exact and renormalized; out has room for ne + nf and aliases
 // neither input.  An empty operand gives a copy of the other one.  Returns
 // the length.
+// SumInto of two operands of two components each, the commonest sum of the
+// adaptive code: the same kernels on a local array of constant length,
+// which the compiler unrolls and keeps in registers (the same operations in
+// the same order, so the same bits in every rounding mode).
+inline int SumIntoTwoTwo(const double* e, const double* f, double* out) {
+  double x[4];
+  MergeByMagnitude(e, 2, f, 2, x);
+  RenormAccumulate(x, 4);
+  const int k = RenormCompact(x, 4);
+  RenormSettle(x, k);
+  for (int i = 0; i < k; ++i) out[i] = x[i];
+  return k;
+}
+
 inline int SumInto(const double* e, int ne, const double* f, int nf, double* out) {
   if (ne == 0 || nf == 0) {
     const double* src = ne == 0 ? f : e;

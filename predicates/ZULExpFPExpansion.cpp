@@ -161,7 +161,6 @@ ZULExpFPExpansion operator+(const ZULExpFPExpansion& e, const ZULExpFPExpansion&
   ZULExpFPExpansion r;
   if (e.size_ == 2 && f.size_ == 2) {
     r.size_ = zulexp_detail::SumIntoTwoTwo(e.data_, f.data_, r.inline_);
-    zulexp_detail::EnforceRenormalized(r.inline_, r.size_);
   } else if (room <= ZULExpFPExpansion::kNbInlineComponents) {
     r.size_ = SumIntoRenormalized(e.data_, e.size_, f.data_, f.size_, r.inline_);
   } else {

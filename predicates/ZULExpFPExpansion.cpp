@@ -159,7 +159,9 @@ ZULExpFPExpansion& ZULExpFPExpansion::operator=(ZULExpFPExpansion&& other) noexc
 ZULExpFPExpansion operator+(const ZULExpFPExpansion& e, const ZULExpFPExpansion& f) {
   const int room = e.size_ + f.size_;
   ZULExpFPExpansion r;
-  if (room <= ZULExpFPExpansion::kNbInlineComponents) {
+  if (e.size_ == 2 && f.size_ == 2) {
+    r.size_ = zulexp_detail::SumIntoTwoTwo(e.data_, f.data_, r.inline_);
+  } else if (room <= ZULExpFPExpansion::kNbInlineComponents) {
     r.size_ = SumIntoRenormalized(e.data_, e.size_, f.data_, f.size_, r.inline_);
   } else {
     FPBuffer<64> tmp(room);

@@ -100,16 +100,25 @@ inline int FirstMovingPair(const double* x, int from, int n) {
   return j;
 }
 
-inline void RenormSettle(double* x, int n) {
+// RenormSettle returns c such that every pair (x(k), x(k+1)) with k >= c gave itself
+// back in the pass's last FirstMovingPair and was not written after it:
+// its rounded sum x(k+1) + x(k) is x(k) bit for bit, so the test
+// x(k) + x(k+1) == x(k) of LooksRenormalized (the same operation on the
+// same operands, in any rounding mode) holds, unless x(k) is NaN, where
+// the repair does nothing anyway.  c = n - 1 (no pair) when the pass ran
+// all its sweeps.
+inline int RenormSettle(double* x, int n) {
   int from = 0;
   for (int i = 0; i + 1 < n; ++i) {
-    const int j0 = FirstMovingPair(x, from > i ? from : i, n);
-    if (j0 + 1 >= n) return;
+    const int start = from > i ? from : i;
+    const int j0 = FirstMovingPair(x, start, n);
+    if (j0 + 1 >= n) return start;
     double eps = x[j0];
     for (int j = j0; j + 1 < n; ++j) TwoSum(x[j + 1], eps, x[j], eps);
     x[n - 1] = eps;
     from = j0 - 1;
   }
+  return n > 1 ? n - 1 : 0;
 }
 
 // ---- The invariant of renormalized results -------------------------------
@@ -130,9 +139,12 @@ inline void RenormSettle(double* x, int n) {
 // components).
 // When the test fails, which is rare except in directed rounding modes,
 // RepairRenormalized decides exactly and repairs only what is broken.
-inline bool LooksRenormalized(const double* x, int n) {
+// The pairs from `certified` on are known to pass the first test (the
+// return value of RenormSettle) and are not tested again.
+inline bool LooksRenormalized(const double* x, int n, int certified = 0x7fffffff) {
   bool ok = true;
-  for (int k = 0; k + 2 < n; ++k) ok &= x[k] + x[k + 1] == x[k];
+  const int tested = n - 2 < certified ? n - 2 : certified;
+  for (int k = 0; k < tested; ++k) ok &= x[k] + x[k + 1] == x[k];
   // n >= 3.  The midpoint test first: it is rarely true (and x1 = 0 passes
   // it), while the signs of x1 and x2 are random data.
   const double two_x1 = x[1] + x[1];
@@ -150,9 +162,20 @@ inline bool LooksRenormalized(const double* x, int n) {
 // ZULExpFPExpansion.cpp.
 void RepairRenormalized(double* x, int n);
 
-inline void EnforceRenormalized(double* x, int n) {
-  if (n >= 3 && !LooksRenormalized(x, n)) [[unlikely]]
+inline void EnforceRenormalized(double* x, int n, int certified = 0x7fffffff) {
+  if (n >= 3 && !LooksRenormalized(x, n, certified)) [[unlikely]]
     RepairRenormalized(x, n);
+}
+
+// The sum of two nonempty operands: merge and the three passes, in out (room
+// ne + nf, aliasing neither input).  certified: RenormSettle's value.
+inline int MergeRenormalize(const double* e, int ne, const double* f, int nf, double* out, int& certified) {
+  MergeByMagnitude(e, ne, f, nf, out);
+  const int n = ne + nf;
+  RenormAccumulate(out, n);
+  const int k = RenormCompact(out, n);
+  certified = RenormSettle(out, k);
+  return k;
 }
 
 // out = e + f, exact and renormalized; out has room for ne + nf and aliases
@@ -165,19 +188,31 @@ inline int SumInto(const double* e, int ne, const double* f, int nf, double* out
     for (int i = 0; i < n; ++i) out[i] = src[i];
     return n;
   }
-  MergeByMagnitude(e, ne, f, nf, out);
-  const int n = ne + nf;
-  RenormAccumulate(out, n);
-  const int k = RenormCompact(out, n);
-  RenormSettle(out, k);
-  return k;
+  int certified;
+  return MergeRenormalize(e, ne, f, nf, out, certified);
 }
 
 // SumInto with the invariant enforced on the renormalized result (a copy of
 // one operand, when the other is empty, stays as it is).
 inline int SumIntoRenormalized(const double* e, int ne, const double* f, int nf, double* out) {
-  const int k = SumInto(e, ne, f, nf, out);
-  if (ne != 0 && nf != 0) EnforceRenormalized(out, k);
+  if (ne == 0 || nf == 0) return SumInto(e, ne, f, nf, out);
+  int certified;
+  const int k = MergeRenormalize(e, ne, f, nf, out, certified);
+  EnforceRenormalized(out, k, certified);
+  return k;
+}
+
+// SumIntoRenormalized of two operands of two components each, the
+// commonest sum of the adaptive code, on a local array: with the lengths
+// constant the compiler unrolls the passes and keeps the array in
+// registers (the same operations in the same order, so the same bits in
+// every rounding mode).
+inline int SumIntoTwoTwo(const double* e, const double* f, double* out) {
+  double x[4];
+  int certified;
+  const int k = MergeRenormalize(e, 2, f, 2, x, certified);
+  for (int i = 0; i < k; ++i) out[i] = x[i];
+  EnforceRenormalized(out, k, certified);
   return k;
 }
 

@@ -196,11 +196,11 @@ ZULExpAlgebraicNumber<T> MultiplyByScalar(const ZULExpAlgebraicNumber<T>& x, con
   }
 }
 
-// sgn(x - y), -2 when a filtered type cannot decide.  Throws
-// "Compare ZULExpNUMBERUNDEF" if either is undefined (x examined first).
+namespace zulexp_detail {
+
+// ZULExpCompareNumbers below, every pair of kinds.
 template <class T>
-ZULExpSign_t ZULExpCompareNumbers(const ZULExpAlgebraicNumber<T>& x, const ZULExpAlgebraicNumber<T>& y) {
-  using zulexp_detail::Negate;
+ZULExpSign_t CompareAnyKinds(const ZULExpAlgebraicNumber<T>& x, const ZULExpAlgebraicNumber<T>& y) {
   if (x.kind == ZULExpNUMBERUNDEF || y.kind == ZULExpNUMBERUNDEF) throw "Compare ZULExpNUMBERUNDEF";
   switch (x.kind) {
     case ZULExpNUMBERPLAIN:
@@ -231,6 +231,19 @@ ZULExpSign_t ZULExpCompareNumbers(const ZULExpAlgebraicNumber<T>& x, const ZULEx
           return ZULExpCompareNumbers(x.quadratic, y.quadratic);
       }
   }
+}
+
+}  // namespace zulexp_detail
+
+// sgn(x - y), -2 when a filtered type cannot decide.  Throws
+// "Compare ZULExpNUMBERUNDEF" if either is undefined (x examined first).
+// The comparison of a computed crossing (rational) with a curve's defining
+// coordinate (plain), the placement's own, is written here to be inlined
+// into the kernels; every other pair of kinds goes through CompareAnyKinds.
+template <class T>
+inline ZULExpSign_t ZULExpCompareNumbers(const ZULExpAlgebraicNumber<T>& x, const ZULExpAlgebraicNumber<T>& y) {
+  if (x.kind == ZULExpNUMBERRATIONAL && y.kind == ZULExpNUMBERPLAIN) return ZULExpCompareNumbers(x.rational, y.plain);
+  return zulexp_detail::CompareAnyKinds(x, y);
 }
 
 // offset + an approximation of x.  Throws "ToDouble ZULExpNUMBERUNDEF".

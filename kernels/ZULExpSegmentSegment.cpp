@@ -23,6 +23,8 @@
 // places a crossing at an extremity (SnapToExtremity, a T-junction).
 // Collinear segments sharing a stretch report the ends of the common part
 // (CollinearOverlap).
+#include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -94,6 +96,21 @@ inline TwoTerm TwoProduct(double a, double b) noexcept {
   return {p, e};
 }
 
+// The exact product in the form a caller picks: Dekker's above, or with
+// kFused the fused one, p = a b and e = fma(a, b, -p) (compiled into the
+// FMA twin of AccurateCrossing below only).  Both give the exact error of
+// the product when Dekker's splitting neither overflows nor underflows,
+// and then the same two doubles.
+template <bool kFused>
+[[gnu::always_inline]] inline TwoTerm ExactProduct(double a, double b) noexcept {
+  if constexpr (kFused) {
+    const double p = a * b;
+    return {p, __builtin_fma(a, b, -p)};
+  } else {
+    return TwoProduct(a, b);
+  }
+}
+
 // A value hi + lo within err of the exact one.
 struct Approximated {
   double hi, lo, err;
@@ -107,9 +124,11 @@ struct Approximated {
 // products of two low parts are below 2 u^2 S; the total stays under
 // 32 u^2 S = 2^-101 S.  The bound used, 2^-96 S, covers it 32 times over
 // (and the rounding of S itself).
-inline Approximated Determinant(const TwoTerm& a, const TwoTerm& d, const TwoTerm& b, const TwoTerm& c) noexcept {
-  const TwoTerm p = TwoProduct(a.hi, d.hi);
-  const TwoTerm q = TwoProduct(b.hi, c.hi);
+template <bool kFused>
+[[gnu::always_inline]] inline Approximated Determinant(const TwoTerm& a, const TwoTerm& d, const TwoTerm& b,
+                                                       const TwoTerm& c) noexcept {
+  const TwoTerm p = ExactProduct<kFused>(a.hi, d.hi);
+  const TwoTerm q = ExactProduct<kFused>(b.hi, c.hi);
   const TwoTerm h = TwoSum(p.hi, -q.hi);
   const double cross = (a.hi * d.lo + a.lo * d.hi) - (b.hi * c.lo + b.lo * c.hi);
   const double lo = h.lo + ((p.lo - q.lo) + cross);
@@ -117,9 +136,17 @@ inline Approximated Determinant(const TwoTerm& a, const TwoTerm& d, const TwoTer
   return {r.hi, r.lo, (std::fabs(p.hi) + std::fabs(q.hi)) * 0x1p-96};
 }
 
+// The spacing of the doubles at m >= 0: 2^(ilogb(m) - 52) for normal m
+// (infinity for an infinite m), 2^-1074 below 2^-1022 and for a NaN.  Built
+// from m's exponent field: a normal spacing when the field E is above 52,
+// else the subnormal 2^(E - 1075).
 double SpacingAt(double m) noexcept {
   if (!(m >= 0x1p-1022)) return 0x1p-1074;
-  return std::ldexp(1.0, std::ilogb(m) - 52);
+  const std::uint64_t field = std::bit_cast<std::uint64_t>(m) & 0x7ff0000000000000u;
+  if (field == 0x7ff0000000000000u) return m;
+  constexpr std::uint64_t k52 = std::uint64_t{52} << 52;
+  if (field > k52) return std::bit_cast<double>(field - k52);
+  return std::bit_cast<double>(std::uint64_t{1} << ((field >> 52) - 1));
 }
 
 // x0 + dx t rounded to a double, for dx = x1 - x0 exactly as two terms and
@@ -137,15 +164,16 @@ double SpacingAt(double m) noexcept {
 // of the correction are rounded at terms of order u |g| and u |c|, so they
 // cost under 20 u^2 (|g| + |c|) < 2^-96 (|g| + |c|); the error of t costs
 // |Xh + Xl| et <= (1 + u) |Xh| et.
-bool RoundAlong(double x0, const TwoTerm& dx, double q0, double q1, double et, double origin, bool refined,
-                double& out) noexcept {
-  const TwoTerm g = TwoProduct(dx.hi, q0);
+template <bool kFused>
+[[gnu::always_inline]] inline bool RoundAlong(double x0, const TwoTerm& dx, double q0, double q1, double et,
+                                              double origin, bool refined, double& out) noexcept {
+  const TwoTerm g = ExactProduct<kFused>(dx.hi, q0);
   const double corr = g.lo + ((dx.hi * q1 + dx.lo * q0) + dx.lo * q1);
   const TwoTerm c = TwoSum(x0, g.hi);
   const double r = c.hi + (c.lo + corr);
   const double err = std::fabs(dx.hi) * et * 1.0000001 + (std::fabs(g.hi) + std::fabs(c.hi)) * 0x1p-96;
   const double ao = std::fabs(origin), half = std::fabs(r) * 0.5;
-  if (!std::isfinite(r) || !(err <= SpacingAt(ao > half ? ao : half))) return false;
+  if (!std::isfinite(r) || !(err <= SpacingAt(std::max(half, ao)))) return false;
   if (refined && !(err <= SpacingAt(std::fabs(r)) * 0.125)) return false;
   out = r;
   return true;
@@ -156,8 +184,9 @@ bool RoundAlong(double x0, const TwoTerm& dx, double q0, double q1, double et, d
 //   t = ((A2 - A1) x (B2 - A2)) / ((B1 - A1) x (B2 - A2)).
 // False when the mode is not rounding to nearest or the bounds do not prove
 // the accuracy (lines too close to parallel for double-double).
-bool AccurateCrossing(const ZULExpSegment2D& s1, const ZULExpSegment2D& s2, const double* origin, bool refined,
-                      double& x, double& y) {
+template <bool kFused>
+[[gnu::always_inline]] inline bool CrossingDoubles(const ZULExpSegment2D& s1, const ZULExpSegment2D& s2,
+                                                   const double* origin, bool refined, double& x, double& y) {
   if (zulexp_detail::GetSseRound() != FE_TONEAREST) return false;
   const TwoTerm dx1 = TwoSum(s1.extr2_x(), -s1.extr1_x());
   const TwoTerm dy1 = TwoSum(s1.extr2_y(), -s1.extr1_y());
@@ -165,8 +194,8 @@ bool AccurateCrossing(const ZULExpSegment2D& s1, const ZULExpSegment2D& s2, cons
   const TwoTerm dy2 = TwoSum(s2.extr2_y(), -s2.extr1_y());
   const TwoTerm wx = TwoSum(s2.extr1_x(), -s1.extr1_x());
   const TwoTerm wy = TwoSum(s2.extr1_y(), -s1.extr1_y());
-  const Approximated d = Determinant(dx1, dy2, dy1, dx2);
-  const Approximated n = Determinant(wx, dy2, wy, dx2);
+  const Approximated d = Determinant<kFused>(dx1, dy2, dy1, dx2);
+  const Approximated n = Determinant<kFused>(wx, dy2, wy, dx2);
   const double ad = std::fabs(d.hi);
   if (!(d.err <= ad * 0x1p-20)) return false;
   // t = q0 + q1: q0 = nh / dh, then the remainder n - q0 d (nh - m is exact
@@ -175,14 +204,60 @@ bool AccurateCrossing(const ZULExpSegment2D& s1, const ZULExpSegment2D& s2, cons
   // (about 25 u^2 |q0|); the errors of n and d add (en + |t| ed) / |d|,
   // with |d| >= 0.99 |dh| as ed <= 2^-20 |dh| and |dl| <= u |dh|.
   const double q0 = n.hi / d.hi;
-  const TwoTerm m = TwoProduct(q0, d.hi);
+  const TwoTerm m = ExactProduct<kFused>(q0, d.hi);
   const double rem = ((n.hi - m.hi) - m.lo) + (n.lo - q0 * d.lo);
   const double q1 = rem / d.hi;
   const double aq = std::fabs(q0);
   const double et = (aq * 0x1p-96 + (n.err + aq * d.err * 1.01) / (ad * 0.99)) * 1.0000001;
   if (!std::isfinite(et)) return false;
-  return RoundAlong(s1.extr1_x(), dx1, q0, q1, et, origin[0], refined, x) &&
-         RoundAlong(s1.extr1_y(), dy1, q0, q1, et, origin[1], refined, y);
+  return RoundAlong<kFused>(s1.extr1_x(), dx1, q0, q1, et, origin[0], refined, x) &&
+         RoundAlong<kFused>(s1.extr1_y(), dy1, q0, q1, et, origin[1], refined, y);
+}
+
+// The two instances: Dekker's products, and the fused ones for processors
+// that have FMA (the library's target does not assume it).
+bool CrossingDoublesDekker(const ZULExpSegment2D& s1, const ZULExpSegment2D& s2, const double* origin,
+                           bool refined, double& x, double& y) {
+  return CrossingDoubles<false>(s1, s2, origin, refined, x, y);
+}
+[[gnu::target("fma")]] bool CrossingDoublesFused(const ZULExpSegment2D& s1, const ZULExpSegment2D& s2,
+                                                 const double* origin, bool refined, double& x, double& y) {
+  return CrossingDoubles<true>(s1, s2, origin, refined, x, y);
+}
+
+// Whether the processor has FMA, asked once.
+bool FusedProducts() noexcept {
+  static const bool fused = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("fma") != 0;
+  }();
+  return fused;
+}
+
+// Coordinates for which Dekker's products in CrossingDoubles are exact and
+// so equal to the fused ones: 0, or of magnitude in [2^-50, 2^50].  Every
+// value of the determinants is then a multiple of 2^-204 below 2^105
+// (products of differences of such coordinates, multiples of 2^-102); a
+// quotient q0 of them that reaches a product lies in [2^-308, 2^308], so
+// that the splitting of every factor stays below 2^336 and every partial
+// product of two split halves above 2^-470: no overflow and no underflow.
+inline bool DekkerExactCoordinate(double c) noexcept {
+  const double a = std::fabs(c);
+  return (a == 0.0) | ((a >= 0x1p-50) & (a <= 0x1p50));
+}
+inline bool DekkerExactSegment(const ZULExpSegment2D& s) noexcept {
+  return DekkerExactCoordinate(s.extr1_x()) & DekkerExactCoordinate(s.extr1_y()) &
+         DekkerExactCoordinate(s.extr2_x()) & DekkerExactCoordinate(s.extr2_y());
+}
+
+// The doubles of the crossing (CrossingDoubles), through the fused
+// products where they give the same doubles.
+bool AccurateCrossing(const ZULExpSegment2D& s1, const ZULExpSegment2D& s2, const double* origin, bool refined,
+                      double& x, double& y) {
+  if (DekkerExactSegment(s1) && DekkerExactSegment(s2) && FusedProducts()) {
+    return CrossingDoublesFused(s1, s2, origin, refined, x, y);
+  }
+  return CrossingDoublesDekker(s1, s2, origin, refined, x, y);
 }
 
 // ---- extremities of one segment on the other's line, exactly ----

@@ -27,7 +27,13 @@ inline bool IsStrictSign(int s) noexcept { return s == 1 || s == -1; }
 
 // sign(a - b) of two doubles as the placement of a whole curve reads its
 // direction: `>` then `==`, so that an unordered pair (a NaN) counts as -1.
-inline int DoubleDirection(double a, double b) noexcept { return a > b ? 1 : (a == b ? 0 : -1); }
+// Formed without a branch (a segment's direction is as often one way as
+// the other): 2 [a > b] + [a == b] - 1.
+inline int DoubleDirection(double a, double b) noexcept {
+  const int greater = a > b;
+  const int equal = a == b;
+  return 2 * greater + equal - 1;
+}
 
 }  // namespace zulexp_detail
 

@@ -23,6 +23,8 @@
 // places a crossing at an extremity (SnapToExtremity, a T-junction).
 // Collinear segments sharing a stretch report the ends of the common part
 // (CollinearOverlap).
+#include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -117,9 +119,17 @@ inline Approximated Determinant(const TwoTerm& a, const TwoTerm& d, const TwoTer
   return {r.hi, r.lo, (std::fabs(p.hi) + std::fabs(q.hi)) * 0x1p-96};
 }
 
+// The spacing of the doubles at m >= 0: 2^(ilogb(m) - 52) for normal m
+// (infinity for an infinite m), 2^-1074 below 2^-1022 and for a NaN.  Built
+// from m's exponent field: a normal spacing when the field E is above 52,
+// else the subnormal 2^(E - 1075).
 double SpacingAt(double m) noexcept {
   if (!(m >= 0x1p-1022)) return 0x1p-1074;
-  return std::ldexp(1.0, std::ilogb(m) - 52);
+  const std::uint64_t field = std::bit_cast<std::uint64_t>(m) & 0x7ff0000000000000u;
+  if (field == 0x7ff0000000000000u) return m;
+  constexpr std::uint64_t k52 = std::uint64_t{52} << 52;
+  if (field > k52) return std::bit_cast<double>(field - k52);
+  return std::bit_cast<double>(std::uint64_t{1} << ((field >> 52) - 1));
 }
 
 // x0 + dx t rounded to a double, for dx = x1 - x0 exactly as two terms and
@@ -145,7 +155,7 @@ bool RoundAlong(double x0, const TwoTerm& dx, double q0, double q1, double et, d
   const double r = c.hi + (c.lo + corr);
   const double err = std::fabs(dx.hi) * et * 1.0000001 + (std::fabs(g.hi) + std::fabs(c.hi)) * 0x1p-96;
   const double ao = std::fabs(origin), half = std::fabs(r) * 0.5;
-  if (!std::isfinite(r) || !(err <= SpacingAt(ao > half ? ao : half))) return false;
+  if (!std::isfinite(r) || !(err <= SpacingAt(std::max(half, ao)))) return false;
   if (refined && !(err <= SpacingAt(std::fabs(r)) * 0.125)) return false;
   out = r;
   return true;

@@ -7,6 +7,13 @@
 #include "numbers/ZULExpFloatRingExtensionTS.h"
 #include "numbers/ZULExpInterval.h"
 
+#include <type_traits>
+
+// The filtered levels' numbers are copied as bytes (see the class).
+static_assert(std::is_trivially_copyable_v<ZULExpAlgebraicNumber<ZULExpDynamic>>);
+static_assert(std::is_trivially_copyable_v<ZULExpAlgebraicNumber<ZULExpInterval>>);
+static_assert(std::is_trivially_copyable_v<ZULExpAlgebraicNumber<ZULExpDownwardInterval>>);
+
 namespace {
 
 // The interval instance converts its quadratic numbers without refinement.

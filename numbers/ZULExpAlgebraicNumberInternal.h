@@ -4,17 +4,29 @@
 // coordinate of a candidate point and per number type; the type and its
 // operations are internal to the library.
 //
-// All three members are always present; the two that `kind` does not
-// select hold default-constructed values and are never read.  Every
-// operation dispatches on `kind`: 0 undefined, 1 plain, 2 rational, and any
-// other value quadratic.  A number goes from undefined to a defined kind
-// once, when a computed coordinate is stored into it.
+// The three members share one storage: only the one that `kind` selects is
+// alive (none for an undefined number), so that making, copying and
+// destroying a number costs its own kind only.  Every operation dispatches
+// on `kind`: 0 undefined, 1 plain, 2 rational, and any other value
+// quadratic; reading a member of another kind is an error.  A number goes
+// from undefined to a defined kind once, when a computed coordinate is
+// stored into it.  `kind` may be read freely; writing it is for tests that
+// try kind values beyond the enumeration on a quadratic number (they still
+// select the quadratic member).
+//
+// Over the filtered types every member is trivially copyable, and so is
+// the number: a copy is a copy of its bytes.  Over the exact type a copy or
+// an assignment constructs the source's member (an assignment between
+// numbers of one kind assigns it); an assignment that throws leaves the
+// target undefined.
 //
 // Each operation on an undefined number throws a constant string naming the
 // operation; nothing in the library catches it.
 #pragma once
 
 #include <cstdint>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "numbers/ZULExpFloatRingExtensionTS.h"
@@ -32,23 +44,107 @@ enum ZULExpNumberKind : std::int32_t {
 
 template <class T>
 class ZULExpAlgebraicNumber {
+  static constexpr bool kTrivial = std::is_trivially_copyable_v<T> &&
+                                   std::is_trivially_copyable_v<ZULExpRationalNumber<T>> &&
+                                   std::is_trivially_copyable_v<ZULExpQuadraticNumber<T>> &&
+                                   std::is_trivially_destructible_v<T>;
+
  public:
-  ZULExpAlgebraicNumber() = default;  // undefined
+  ZULExpAlgebraicNumber() noexcept : kind(ZULExpNUMBERUNDEF) {}  // undefined
   explicit ZULExpAlgebraicNumber(const T& x) : kind(ZULExpNUMBERPLAIN), plain(x) {}
   explicit ZULExpAlgebraicNumber(T&& x) : kind(ZULExpNUMBERPLAIN), plain(std::move(x)) {}
-  explicit ZULExpAlgebraicNumber(const ZULExpRationalNumber<T>& r)
-      : kind(ZULExpNUMBERRATIONAL), rational(r) {}
+  explicit ZULExpAlgebraicNumber(const ZULExpRationalNumber<T>& r) : kind(ZULExpNUMBERRATIONAL), rational(r) {}
   explicit ZULExpAlgebraicNumber(ZULExpRationalNumber<T>&& r)
       : kind(ZULExpNUMBERRATIONAL), rational(std::move(r)) {}
-  explicit ZULExpAlgebraicNumber(const ZULExpQuadraticNumber<T>& q)
-      : kind(ZULExpNUMBERQUADRATIC), quadratic(q) {}
+  explicit ZULExpAlgebraicNumber(const ZULExpQuadraticNumber<T>& q) : kind(ZULExpNUMBERQUADRATIC), quadratic(q) {}
   explicit ZULExpAlgebraicNumber(ZULExpQuadraticNumber<T>&& q)
       : kind(ZULExpNUMBERQUADRATIC), quadratic(std::move(q)) {}
 
-  ZULExpNumberKind kind = ZULExpNUMBERUNDEF;
-  T plain;
-  ZULExpRationalNumber<T> rational;
-  ZULExpQuadraticNumber<T> quadratic;
+  ZULExpAlgebraicNumber(const ZULExpAlgebraicNumber&) requires kTrivial = default;
+  ZULExpAlgebraicNumber(ZULExpAlgebraicNumber&&) noexcept requires kTrivial = default;
+  ZULExpAlgebraicNumber& operator=(const ZULExpAlgebraicNumber&) requires kTrivial = default;
+  ZULExpAlgebraicNumber& operator=(ZULExpAlgebraicNumber&&) noexcept requires kTrivial = default;
+  ~ZULExpAlgebraicNumber() requires kTrivial = default;
+
+  ZULExpAlgebraicNumber(const ZULExpAlgebraicNumber& other) requires(!kTrivial) : kind(ZULExpNUMBERUNDEF) {
+    ConstructFrom(other);
+  }
+  ZULExpAlgebraicNumber(ZULExpAlgebraicNumber&& other) noexcept requires(!kTrivial) : kind(ZULExpNUMBERUNDEF) {
+    ConstructFrom(std::move(other));
+  }
+  ZULExpAlgebraicNumber& operator=(const ZULExpAlgebraicNumber& other) requires(!kTrivial) {
+    if (this != &other) AssignFrom(other);
+    return *this;
+  }
+  ZULExpAlgebraicNumber& operator=(ZULExpAlgebraicNumber&& other) noexcept requires(!kTrivial) {
+    if (this != &other) AssignFrom(std::move(other));
+    return *this;
+  }
+  ~ZULExpAlgebraicNumber() requires(!kTrivial) { Destroy(); }
+
+  ZULExpNumberKind kind;
+  union {
+    T plain;
+    ZULExpRationalNumber<T> rational;
+    ZULExpQuadraticNumber<T> quadratic;
+  };
+
+ private:
+  static int Slot(ZULExpNumberKind k) noexcept {
+    return k == ZULExpNUMBERUNDEF ? 0 : k == ZULExpNUMBERPLAIN ? 1 : k == ZULExpNUMBERRATIONAL ? 2 : 3;
+  }
+  void Destroy() noexcept {
+    switch (Slot(kind)) {
+      case 1:
+        plain.~T();
+        break;
+      case 2:
+        rational.~ZULExpRationalNumber<T>();
+        break;
+      case 3:
+        quadratic.~ZULExpQuadraticNumber<T>();
+        break;
+      default:
+        break;
+    }
+    kind = ZULExpNUMBERUNDEF;
+  }
+  // *this is undefined; constructs other's member (copied or moved as
+  // Other is), then takes other's kind.
+  template <class Other>
+  void ConstructFrom(Other&& other) {
+    switch (Slot(other.kind)) {
+      case 1:
+        ::new (static_cast<void*>(&plain)) T(std::forward<Other>(other).plain);
+        break;
+      case 2:
+        ::new (static_cast<void*>(&rational)) ZULExpRationalNumber<T>(std::forward<Other>(other).rational);
+        break;
+      case 3:
+        ::new (static_cast<void*>(&quadratic)) ZULExpQuadraticNumber<T>(std::forward<Other>(other).quadratic);
+        break;
+      default:
+        return;
+    }
+    kind = other.kind;
+  }
+  template <class Other>
+  void AssignFrom(Other&& other) {
+    const int slot = Slot(kind);
+    if (slot != 0 && slot == Slot(other.kind)) {
+      if (slot == 1) {
+        plain = std::forward<Other>(other).plain;
+      } else if (slot == 2) {
+        rational = std::forward<Other>(other).rational;
+      } else {
+        quadratic = std::forward<Other>(other).quadratic;
+      }
+      kind = other.kind;
+      return;
+    }
+    Destroy();
+    ConstructFrom(std::forward<Other>(other));
+  }
 };
 
 // x - y, of the same kind as x:
@@ -100,11 +196,11 @@ ZULExpAlgebraicNumber<T> MultiplyByScalar(const ZULExpAlgebraicNumber<T>& x, con
   }
 }
 
-// sgn(x - y), -2 when a filtered type cannot decide.  Throws
-// "Compare ZULExpNUMBERUNDEF" if either is undefined (x examined first).
+namespace zulexp_detail {
+
+// ZULExpCompareNumbers below, every pair of kinds.
 template <class T>
-ZULExpSign_t ZULExpCompareNumbers(const ZULExpAlgebraicNumber<T>& x, const ZULExpAlgebraicNumber<T>& y) {
-  using zulexp_detail::Negate;
+ZULExpSign_t CompareAnyKinds(const ZULExpAlgebraicNumber<T>& x, const ZULExpAlgebraicNumber<T>& y) {
   if (x.kind == ZULExpNUMBERUNDEF || y.kind == ZULExpNUMBERUNDEF) throw "Compare ZULExpNUMBERUNDEF";
   switch (x.kind) {
     case ZULExpNUMBERPLAIN:
@@ -135,6 +231,19 @@ ZULExpSign_t ZULExpCompareNumbers(const ZULExpAlgebraicNumber<T>& x, const ZULEx
           return ZULExpCompareNumbers(x.quadratic, y.quadratic);
       }
   }
+}
+
+}  // namespace zulexp_detail
+
+// sgn(x - y), -2 when a filtered type cannot decide.  Throws
+// "Compare ZULExpNUMBERUNDEF" if either is undefined (x examined first).
+// The comparison of a computed crossing (rational) with a curve's defining
+// coordinate (plain), the placement's own, is written here to be inlined
+// into the kernels; every other pair of kinds goes through CompareAnyKinds.
+template <class T>
+inline ZULExpSign_t ZULExpCompareNumbers(const ZULExpAlgebraicNumber<T>& x, const ZULExpAlgebraicNumber<T>& y) {
+  if (x.kind == ZULExpNUMBERRATIONAL && y.kind == ZULExpNUMBERPLAIN) return ZULExpCompareNumbers(x.rational, y.plain);
+  return zulexp_detail::CompareAnyKinds(x, y);
 }
 
 // offset + an approximation of x.  Throws "ToDouble ZULExpNUMBERUNDEF".

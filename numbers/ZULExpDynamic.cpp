@@ -17,10 +17,16 @@ ZULExpSign_t ZULExpDynamic::Sign() const noexcept {
   // reaches the threshold to first order under FE_UPWARD).  The threshold
   // is then doubled, which is the round-to-nearest derivation with 2u for u.
   // Round to nearest, the common case, is decided exactly as above.
+  //
+  // The two tests are evaluated together and combined without a branch: the
+  // sign of a decided value is as often + as -, which no branch predictor
+  // learns.
   double t = ErrorBound();
   if (zulexp_detail::GetRound() != FE_TONEAREST) t = t * 2.0;
-  if (value_ > t) return ZULExpPOSITIVE;
-  if (-t > value_) return ZULExpNEGATIVE;
+  const int positive = value_ > t;
+  const int negative = (-t > value_) & (positive ^ 1);
+  const int decided = positive - negative;
+  if (decided != 0) return static_cast<ZULExpSign_t>(decided);
   if (t == 0.0) return ZULExpZERO;
   return ZULExpSIGNUNKNOWN;
 }

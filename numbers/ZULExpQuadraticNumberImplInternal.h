@@ -52,10 +52,13 @@ template <class T>
 ZULExpSign_t ZULExpCompareNumbers(const ZULExpRationalNumber<T>& r, const T& x) {
   const ZULExpSign_t s = zulexp_detail::Sgn(r.denominator);
   if (s == ZULExpSIGNUNKNOWN) return ZULExpSIGNUNKNOWN;
-  // p/q - x = (p - q*x) / q.
+  // p/q - x = (p - q*x) / q.  The operands are chosen by address (no
+  // branch on the denominator's sign, which is as often + as -).
   const T y = r.denominator * x;
-  if (s == ZULExpPOSITIVE) return zulexp_detail::CompareSign(r.numerator, y);
-  return zulexp_detail::CompareSign(y, r.numerator);
+  const bool positive = s == ZULExpPOSITIVE;
+  const T& first = positive ? r.numerator : y;
+  const T& second = positive ? y : r.numerator;
+  return zulexp_detail::CompareSign(first, second);
 }
 
 // ---------------------------------------------------------------- quadratic numbers

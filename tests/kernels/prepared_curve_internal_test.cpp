@@ -500,7 +500,8 @@ int CentralValue(const ZULExpAlgebraicNumber<N>& v, double offset, mpfr_t out) {
     if (v.kind != ZULExpNUMBERPLAIN && !std::isfinite(mpq_get_d(k[i].get_mpq_t()))) return 0;
   }
   if (v.kind == ZULExpNUMBERRATIONAL && sgn(k[1]) == 0) return -1;
-  return ValueOf(v.kind, v.quadratic.is_minus_root, k, offset, out) ? 1 : 0;
+  const bool minus = v.kind == ZULExpNUMBERQUADRATIC && v.quadratic.is_minus_root;
+  return ValueOf(v.kind, minus, k, offset, out) ? 1 : 0;
 }
 
 // The spacing of the doubles at max(|c|, |oc|): 2^(e - 52) for a normal

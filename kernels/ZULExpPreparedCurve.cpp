@@ -278,12 +278,12 @@ DD Times2(const DD& x, std::int64_t k) {
   return {std::ldexp(x.hi, static_cast<int>(k)), std::ldexp(x.lo, static_cast<int>(k))};
 }
 
-// Exponents of the scaled operands are kept within +-kRange, so that every
+// Exponents of the scaled operands are kept at most 400, so that every
 // double-double operation above stays far from overflow (the Veltkamp split
-// needs |x| < 2^996) and from underflow (its error bounds are relative).
-constexpr std::int64_t kRange = 400;
-bool InRange(const Scaled& x, std::int64_t shift) {
-  return x.zero || (x.exponent + shift >= -kRange && x.exponent + shift <= kRange);
+// needs |x| < 2^996), and above `low`, so that the error terms, some u^2
+// below an operand, stay normal (the bounds are relative).
+bool InRange(const Scaled& x, std::int64_t shift, std::int64_t low) {
+  return x.zero || (x.exponent + shift >= low && x.exponent + shift <= 400);
 }
 DD At(const Scaled& x, std::int64_t shift) { return x.zero ? DD{0.0, 0.0} : Times2(x.f, x.exponent + shift); }
 
@@ -328,7 +328,10 @@ bool DoubleDoubleValue(const ZULExpAlgebraicNumber<Exact>& v, DD& value, std::in
   Scaled a, b, c, dd;
   if (!ToScaled(q.a, a) || !ToScaled(q.b, b) || !ToScaled(q.c, c) || !ToScaled(d, dd)) return false;
   const std::int64_t h = dd.exponent >= 0 ? dd.exponent / 2 : -((1 - dd.exponent) / 2);
-  if (!InRange(b, -h) || !InRange(c, a.exponent - 2 * h)) return false;
+  // A b' below 2^-900 is held with an absolute error below 2^-1074, nothing
+  // against |b' +- s| >= 1.  The quotient c' / t must stay as far above the
+  // subnormal range as c' itself.
+  if (!InRange(b, -h, -900) || !InRange(c, a.exponent - 2 * h, -850)) return false;
   const DD ap = a.f;
   const DD bp = At(b, -h);
   const DD cp = At(c, a.exponent - 2 * h);
@@ -338,7 +341,7 @@ bool DoubleDoubleValue(const ZULExpAlgebraicNumber<Exact>& v, DD& value, std::in
   // b' >= 0: minus root c'/t, plus root t/a'; b' < 0: minus t/a', plus c'/t.
   value = (q.is_minus_root != b_negative) ? Div(cp, t) : Div(t, ap);
   k = h - a.exponent;
-  return true;
+  return value.hi == 0.0 || std::fabs(value.hi) >= 0x1p-850;
 }
 
 // C = v + oc to a double R with |R - C| at most two ulps of
@@ -351,7 +354,7 @@ bool DoubleDoubleValue(const ZULExpAlgebraicNumber<Exact>& v, DD& value, std::in
 // loses at most 2^-1075 absolutely (the scaling of vh, vl included).  So
 // |R - C| <= ulp(R) / 2 + E with E <= 2^-95 |vh| + 2^-104 (|s| + |vh|) +
 // 2^-1070.  Accepted when E <= 2^-60 max(|R|, |oc|) and that maximum is at
-// least 2^-900: then M >= 2^-902 is normal, with 2^j <= M < 2^(j+1);
+// least 2^-1000: then M >= 2^-1001 is normal, with 2^j <= M < 2^(j+1);
 // |R| < 2^(j+2) (otherwise |R - C| > |R| / 2, far above ulp(R) / 2 + E), so
 // ulp(R) / 2 <= ulp(M) and E < 2^(j-58) = 2^-6 ulp(M): |R - C| is below
 // 1.02 ulp(M).  The computed E may be a few u below the true one, far
@@ -377,7 +380,7 @@ bool FastCoordinate(const ZULExpAlgebraicNumber<Exact>& v, double oc, double& ou
   const double error = 0x1p-95 * avh + 0x1p-104 * (std::fabs(s) + avh) + 0x1p-1070;
   const double aoc = std::fabs(oc);
   const double m = std::fabs(r) > aoc ? std::fabs(r) : aoc;
-  if (!std::isfinite(r) || !(m >= 0x1p-900) || !(error <= 0x1p-60 * m)) return false;
+  if (!std::isfinite(r) || !(m >= 0x1p-1000) || !(error <= 0x1p-60 * m)) return false;
   out = r;
   return true;
 }

@@ -185,6 +185,27 @@ DD Normalised(double hi, double lo) {
   return r;
 }
 
+// x y with relative error at most 8 u^2.  p + e = x.hi y.hi exactly; the
+// two cross products each lose at most u |x.hi y.lo| <= u^2 |xy| (1 + 3u),
+// their sum (at most 2u |xy|) at most 2u^2 |xy|, e + t (at most 3u |xy|) at
+// most 3u^2 |xy|, and the omitted x.lo y.lo is at most u^2 |xy|: 7u^2 and
+// change.  Fast-Two-Sum is exact (|e'| <= |p|).
+DD Mul(const DD& x, const DD& y) {
+  double p, e;
+  zulexp_eft::TwoProduct(x.hi, y.hi, p, e);
+  const double t = x.hi * y.lo + x.lo * y.hi;
+  return Normalised(p, e + t);
+}
+
+// x - y, any signs, with an absolute error at most 4u^2 (|x| + |y|): s + e
+// = x.hi - y.hi exactly; x.lo - y.lo loses at most u^2 (|x| + |y|), and e
+// plus it (at most 3u (|x| + |y|)) at most 3u^2 (|x| + |y|).
+DD Sub(const DD& x, const DD& y) {
+  double s, e;
+  zulexp_eft::TwoDiff(x.hi, y.hi, s, e);
+  return Normalised(s, e + (x.lo - y.lo));
+}
+
 // x + y for x, y of one sign (no cancellation), relative error at most
 // 8 u^2: s + e = x.hi + y.hi exactly, |e| <= u |s|; x.lo + y.lo (at most
 // u |x + y|) loses at most u^2 |x + y|, and e plus it (at most 2u |x + y|)
@@ -287,11 +308,29 @@ bool InRange(const Scaled& x, std::int64_t shift, std::int64_t low) {
 }
 DD At(const Scaled& x, std::int64_t shift) { return x.zero ? DD{0.0, 0.0} : Times2(x.f, x.exponent + shift); }
 
-// The value V of v as V' 2^k, with |V' - V 2^-k| <= 2^-96 |V 2^-k|.  The
+// floor(e / 2).
+std::int64_t HalfDown(std::int64_t e) { return e >= 0 ? e / 2 : -((1 - e) / 2); }
+
+// The root of a' t^2 - 2 b' t + c' = 0 that `minus` selects, from s =
+// sqrt(b'^2 - a' c') > 0: the root of smaller magnitude without
+// cancellation, as c' / (b' + s) or c' / (b' - s), the other as
+// (b' +- s) / a'.  One sum of like signs (+ 8u^2) and one quotient
+// (+ 32u^2) on top of the errors of a', b', c' and s.
+DD QuadraticRoot(const DD& ap, const DD& bp, const DD& cp, const DD& s, bool minus) {
+  const bool b_negative = bp.hi < 0;
+  const DD t = AddSameSign(bp, b_negative ? DD{-s.hi, -s.lo} : s);
+  // b' >= 0: minus root c'/t, plus root t/a'; b' < 0: minus t/a', plus c'/t.
+  return minus != b_negative ? Div(cp, t) : Div(t, ap);
+}
+
+// The value V of v as V' 2^k with |V' - V 2^-k| <= eta |V 2^-k|.  The
 // per-kind bounds, to first order (the second-order terms are far below
-// u^2): plain 2^-105; rational 2 2^-105 + 32u^2; quadratic 3 2^-105 + 56u^2
-// (below).
-bool DoubleDoubleValue(const ZULExpAlgebraicNumber<Exact>& v, DD& value, std::int64_t& k) {
+// u^2): plain 2^-105, rational 2 2^-105 + 32u^2, quadratic below.
+// exact_discriminant: a quadratic's discriminant is formed exactly (else
+// in double-double, accepted only when its error bound is small).
+bool DoubleDoubleValue(const ZULExpAlgebraicNumber<Exact>& v, bool exact_discriminant, DD& value, std::int64_t& k,
+                       double& eta) {
+  eta = 0x1p-96;
   if (v.kind == ZULExpNUMBERPLAIN) {
     Scaled x;
     if (!ToScaled(v.plain, x)) return false;
@@ -311,35 +350,52 @@ bool DoubleDoubleValue(const ZULExpAlgebraicNumber<Exact>& v, DD& value, std::in
     k = p.exponent - q.exponent;
     return true;
   }
-  // A root of a t^2 - 2 b t + c = 0, a > 0, D = b^2 - a c > 0, D formed
-  // exactly so that its conversion has the relative error of any exact
-  // number.  With a = A 2^ea, D = F 2^eD, h = floor(eD / 2) and
-  // r = h - ea, the equation divided through keeps the root up to 2^r:
-  //   a' = A,  b' = b 2^-h,  c' = c 2^(ea - 2h),  D' = D 2^-2h in [1, 4],
-  // root = 2^r root'.  The root of smaller magnitude is formed without
-  // cancellation, as c' / (b' + s) or c' / (b' - s), s = sqrt(D'), the other
-  // as (b' +- s) / a': one square root (half the error of D', + 8u^2), one
-  // sum of like signs (+ 8u^2) and one quotient (+ 32u^2), on inputs each
-  // within 2^-105: at most 3 2^-105 + 48u^2 and change, below 2^-99.
+  // A root of a t^2 - 2 b t + c = 0, a > 0, D = b^2 - a c > 0.  With
+  // a = A 2^ea and any h, the equation divided through keeps the root up
+  // to 2^(h - ea):
+  //   a' = A,  b' = b 2^-h,  c' = c 2^(ea - 2h),  D' = D 2^-2h,
+  // root = 2^(h - ea) root'.  A b' below 2^-900 is held with an absolute
+  // error below 2^-1074, nothing against |b' +- s| >= s; the quotient
+  // c' / t must stay as far above the subnormal range as c' itself.
   const ZULExpQuadraticNumber<Exact>& q = v.quadratic;
   if (!q.a.IsPositive()) return false;
-  const Exact d = q.b * q.b - q.a * q.c;
-  if (!d.IsPositive()) return false;
-  Scaled a, b, c, dd;
-  if (!ToScaled(q.a, a) || !ToScaled(q.b, b) || !ToScaled(q.c, c) || !ToScaled(d, dd)) return false;
-  const std::int64_t h = dd.exponent >= 0 ? dd.exponent / 2 : -((1 - dd.exponent) / 2);
-  // A b' below 2^-900 is held with an absolute error below 2^-1074, nothing
-  // against |b' +- s| >= 1.  The quotient c' / t must stay as far above the
-  // subnormal range as c' itself.
-  if (!InRange(b, -h, -900) || !InRange(c, a.exponent - 2 * h, -850)) return false;
-  const DD ap = a.f;
-  const DD bp = At(b, -h);
-  const DD cp = At(c, a.exponent - 2 * h);
-  const DD s = Sqrt(Times2(dd.f, dd.exponent - 2 * h));
-  const bool b_negative = bp.hi < 0;
-  const DD t = AddSameSign(bp, b_negative ? DD{-s.hi, -s.lo} : s);
-  // b' >= 0: minus root c'/t, plus root t/a'; b' < 0: minus t/a', plus c'/t.
-  value = (q.is_minus_root != b_negative) ? Div(cp, t) : Div(t, ap);
+  Scaled a, b, c;
+  if (!ToScaled(q.a, a) || !ToScaled(q.b, b) || !ToScaled(q.c, c)) return false;
+  std::int64_t h;
+  DD s;
+  if (!exact_discriminant) {
+    // h puts b' in [1, 2] (or c' in [1, 4] when b = 0).  D' = b'^2 - a' c'
+    // in double-double: the two products within 2 2^-105 + 8u^2 each, their
+    // difference within 4u^2 (|b'^2| + |a' c'|) more, under 2^-100
+    // (|P.hi| + |Q.hi|) in all.  Used when that is at most 2^-66 D'.hi:
+    // D' then has a relative error at most 2 err / D'.hi, s half of it
+    // (+ 8u^2), and the root eta = 2^-96 + 2 err / D'.hi.
+    if (b.zero && c.zero) return false;
+    h = b.zero ? HalfDown(c.exponent + a.exponent) : b.exponent;
+    if (!InRange(b, -h, -900) || !InRange(c, a.exponent - 2 * h, -850)) return false;
+    const DD bp = At(b, -h), cp = At(c, a.exponent - 2 * h);
+    const DD pp = Mul(bp, bp), qq = Mul(a.f, cp);
+    const DD d = Sub(pp, qq);
+    const double err = 0x1p-100 * (std::fabs(pp.hi) + std::fabs(qq.hi));
+    if (!(d.hi >= 0x1p-800) || !(err <= 0x1p-66 * d.hi)) return false;
+    s = Sqrt(d);
+    eta = 0x1p-96 + 2.0 * err / d.hi;
+    value = QuadraticRoot(a.f, bp, cp, s, q.is_minus_root);
+  } else {
+    // D formed exactly, so that its conversion has the relative error of
+    // any exact number; h = floor(eD / 2) for D = F 2^eD puts D' in [1, 4].
+    // One square root (half the error of D', + 8u^2) and the root's 40u^2,
+    // on inputs each within 2^-105: at most 3 2^-105 + 48u^2 and change,
+    // below 2^-99.
+    const Exact d = q.b * q.b - q.a * q.c;
+    if (!d.IsPositive()) return false;
+    Scaled dd;
+    if (!ToScaled(d, dd)) return false;
+    h = HalfDown(dd.exponent);
+    if (!InRange(b, -h, -900) || !InRange(c, a.exponent - 2 * h, -850)) return false;
+    s = Sqrt(Times2(dd.f, dd.exponent - 2 * h));
+    value = QuadraticRoot(a.f, At(b, -h), At(c, a.exponent - 2 * h), s, q.is_minus_root);
+  }
   k = h - a.exponent;
   return value.hi == 0.0 || std::fabs(value.hi) >= 0x1p-850;
 }
@@ -348,22 +404,18 @@ bool DoubleDoubleValue(const ZULExpAlgebraicNumber<Exact>& v, DD& value, std::in
 // M = max(|C|, |oc|), when the double-double value proves it; false
 // otherwise (nothing is claimed then).
 //
-// V = vh + vl + e_V with |e_V| <= 2^-96 |V| <= 2^-95 |vh|.  s + t = vh + oc
+// V = vh + vl + e_V with |e_V| <= eta |V| <= 2 eta |vh|.  s + t = vh + oc
 // exactly, t2 = fl(t + vl) loses at most u (u |s| + 2u |vh|), and R =
 // fl(s + t2) at most half an ulp of R; below the normal range each rounding
 // loses at most 2^-1075 absolutely (the scaling of vh, vl included).  So
-// |R - C| <= ulp(R) / 2 + E with E <= 2^-95 |vh| + 2^-104 (|s| + |vh|) +
+// |R - C| <= ulp(R) / 2 + E with E <= 2 eta |vh| + 2^-104 (|s| + |vh|) +
 // 2^-1070.  Accepted when E <= 2^-60 max(|R|, |oc|) and that maximum is at
 // least 2^-1000: then M >= 2^-1001 is normal, with 2^j <= M < 2^(j+1);
 // |R| < 2^(j+2) (otherwise |R - C| > |R| / 2, far above ulp(R) / 2 + E), so
 // ulp(R) / 2 <= ulp(M) and E < 2^(j-58) = 2^-6 ulp(M): |R - C| is below
 // 1.02 ulp(M).  The computed E may be a few u below the true one, far
 // inside that margin.
-bool FastCoordinate(const ZULExpAlgebraicNumber<Exact>& v, double oc, double& out) {
-  const NearestScope nearest;
-  DD value;
-  std::int64_t k;
-  if (!DoubleDoubleValue(v, value, k)) return false;
+bool RoundedSum(const DD& value, std::int64_t k, double eta, double oc, double& out) {
   if (value.hi == 0.0) {
     out = oc;
     return true;
@@ -377,12 +429,27 @@ bool FastCoordinate(const ZULExpAlgebraicNumber<Exact>& v, double oc, double& ou
   double r = s + (t + vl);
   zulexp_detail::FPBarrier(r);
   const double avh = std::fabs(vh);
-  const double error = 0x1p-95 * avh + 0x1p-104 * (std::fabs(s) + avh) + 0x1p-1070;
+  const double error = 2.0 * eta * avh + 0x1p-104 * (std::fabs(s) + avh) + 0x1p-1070;
   const double aoc = std::fabs(oc);
   const double m = std::fabs(r) > aoc ? std::fabs(r) : aoc;
   if (!std::isfinite(r) || !(m >= 0x1p-1000) || !(error <= 0x1p-60 * m)) return false;
   out = r;
   return true;
+}
+
+// The double-double discriminant first (no exact arithmetic at all), then,
+// for a quadratic number it does not settle, the exact one.
+bool FastCoordinate(const ZULExpAlgebraicNumber<Exact>& v, double oc, double& out) {
+  const NearestScope nearest;
+  const bool quadratic = v.kind != ZULExpNUMBERPLAIN && v.kind != ZULExpNUMBERRATIONAL;
+  for (bool exact_discriminant : {false, true}) {
+    if (exact_discriminant && !quadratic) break;
+    DD value;
+    std::int64_t k;
+    double eta;
+    if (DoubleDoubleValue(v, exact_discriminant, value, k, eta) && RoundedSum(value, k, eta, oc, out)) return true;
+  }
+  return false;
 }
 
 // sgn(v - (p - oc)) for doubles p and oc, exactly.

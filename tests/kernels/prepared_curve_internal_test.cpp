@@ -957,7 +957,8 @@ TEST(AcceptPoint, ExactLevelConvertsTinyCoordinatesNearTheOrigin) {
 
 // Coordinates made to defeat a double-double evaluation of the exact
 // numbers or its error bound: roots of nearly tangent lines and circles
-// (the closest to tangency that doubles allow), two roots a few ulps apart,
+// (the closest to tangency that doubles allow), two roots down to 2^-120
+// of their magnitude apart,
 // coefficients and roots from 2^-1000 to 2^1000 (beyond the range the
 // evaluation works in, so that the exact search must take over), origins
 // far from a coordinate near 0 (the sum with the origin cancels), and
@@ -985,14 +986,22 @@ std::vector<PointCase> AdversarialExactCases(std::uint64_t seed, int count) {
       c.x = CircleRoot(p.x, c.origin[0], zulexp_test::Ulps(r, -rng.Int(1, 4)), 0.0, r, k, rng.Coin());
       c.y = CircleRoot(p.y, c.origin[1], zulexp_test::Ulps(r, -rng.Int(1, 4)), 0.0, r, 1.0, rng.Coin());
     } else if (kind == 1) {
-      // The two roots of k (t - v)(t - w) a few ulps apart.
+      // The two roots of k (t - v)(t - w), w = v + d, from a few ulps to
+      // 2^-120 of v apart: b^2 - a c = k^2 d^2 / 4 is down to 2^-240 of b^2.
       c.name = "close roots " + std::to_string(i);
-      const double v = sign() * std::ldexp(rng.Uniform(1, 2), rng.Int(-1000, 1000));
-      const double w = zulexp_test::Ulps(v, rng.Int(1, 3));
+      const double v = sign() * std::ldexp(rng.Uniform(1, 2), rng.Int(-900, 1000));
       const double k = pow2(-600, 600);
       c.origin[0] = rng.Coin() ? 0.0 : zulexp_test::Ulps(v, -rng.Int(0, 5));
-      c.x = RootsAt(v, w, k);
-      c.y = RootsAt(w, v, k);
+      if (rng.Coin()) {
+        const double w = zulexp_test::Ulps(v, rng.Int(1, 3));
+        c.x = RootsAt(v, w, k);
+        c.y = RootsAt(w, v, k);
+      } else {
+        const E w = Num(v) + Num(std::ldexp(v * rng.Uniform(0.5, 1), -rng.Int(50, 120)));
+        const bool minus = v > 0;  // the root v
+        c.x = Coord{ZULExpNUMBERQUADRATIC, {Num(k), Num(k) * (Num(v) + w) * Num(0.5), Num(k) * Num(v) * w}, minus};
+        c.y = Coord{ZULExpNUMBERQUADRATIC, {Num(k), Num(k) * (Num(v) + w) * Num(0.5), Num(k) * Num(v) * w}, !minus};
+      }
     } else if (kind == 2) {
       // Roots of magnitudes far apart, coefficients up to 2^2600.
       c.name = "huge and tiny " + std::to_string(i);
@@ -1081,7 +1090,7 @@ TEST(AcceptPoint, ExactLevelOnAdversarialNumbersInEveryMode) {
   }
   std::printf("[ acceptance ] adversarial exact: %d of %d coordinates the nearest double, worst %.3f ulps\n",
               nearest, total, worst);
-  EXPECT_GT(nearest, total * 3 / 4);
+  EXPECT_GT(nearest, total * 7 / 8);
 }
 
 // Within the interval stage the plain coordinate converts to the midpoint

@@ -328,8 +328,8 @@ DD QuadraticRoot(const DD& ap, const DD& bp, const DD& cp, const DD& s, bool min
 // u^2): plain 2^-105, rational 2 2^-105 + 32u^2, quadratic below.
 // exact_discriminant: a quadratic's discriminant is formed exactly (else
 // in double-double, accepted only when its error bound is small).
-bool DoubleDoubleValue(const ZULExpAlgebraicNumber<Exact>& v, bool exact_discriminant, DD& value, std::int64_t& k,
-                       double& eta) {
+bool DoubleDoubleValue(const ZULExpAlgebraicNumber<Exact>& v, bool exact_discriminant, DD& value,
+                       std::int64_t& k, double& eta) {
   eta = 0x1p-96;
   if (v.kind == ZULExpNUMBERPLAIN) {
     Scaled x;
@@ -354,9 +354,9 @@ bool DoubleDoubleValue(const ZULExpAlgebraicNumber<Exact>& v, bool exact_discrim
   // a = A 2^ea and any h, the equation divided through keeps the root up
   // to 2^(h - ea):
   //   a' = A,  b' = b 2^-h,  c' = c 2^(ea - 2h),  D' = D 2^-2h,
-  // root = 2^(h - ea) root'.  A b' below 2^-900 is held with an absolute
-  // error below 2^-1074, nothing against |b' +- s| >= s; the quotient
-  // c' / t must stay as far above the subnormal range as c' itself.
+  // root = 2^(h - ea) root'.  b' is kept above 2^-900 and c' above 2^-850
+  // (unless zero), and so is the quotient, so that every error term, some
+  // u^2 below its operand, stays in the normal range.
   const ZULExpQuadraticNumber<Exact>& q = v.quadratic;
   if (!q.a.IsPositive()) return false;
   Scaled a, b, c;
@@ -447,7 +447,8 @@ bool FastCoordinate(const ZULExpAlgebraicNumber<Exact>& v, double oc, double& ou
     DD value;
     std::int64_t k;
     double eta;
-    if (DoubleDoubleValue(v, exact_discriminant, value, k, eta) && RoundedSum(value, k, eta, oc, out)) return true;
+    if (DoubleDoubleValue(v, exact_discriminant, value, k, eta) && RoundedSum(value, k, eta, oc, out))
+      return true;
   }
   return false;
 }

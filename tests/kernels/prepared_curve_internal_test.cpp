@@ -999,8 +999,9 @@ std::vector<PointCase> AdversarialExactCases(std::uint64_t seed, int count) {
       } else {
         const E w = Num(v) + Num(std::ldexp(v * rng.Uniform(0.5, 1), -rng.Int(50, 120)));
         const bool minus = v > 0;  // the root v
-        c.x = Coord{ZULExpNUMBERQUADRATIC, {Num(k), Num(k) * (Num(v) + w) * Num(0.5), Num(k) * Num(v) * w}, minus};
-        c.y = Coord{ZULExpNUMBERQUADRATIC, {Num(k), Num(k) * (Num(v) + w) * Num(0.5), Num(k) * Num(v) * w}, !minus};
+        const E half_sum = Num(k) * (Num(v) + w) * Num(0.5), product = Num(k) * Num(v) * w;
+        c.x = Coord{ZULExpNUMBERQUADRATIC, {Num(k), half_sum, product}, minus};
+        c.y = Coord{ZULExpNUMBERQUADRATIC, {Num(k), half_sum, product}, !minus};
       }
     } else if (kind == 2) {
       // Roots of magnitudes far apart, coefficients up to 2^2600.
@@ -1031,8 +1032,8 @@ std::vector<PointCase> AdversarialExactCases(std::uint64_t seed, int count) {
       const double t = rng.Uniform(1, 2);
       const E num = Dif(zulexp_test::Ulps(t, rng.Int(1, 9)), t * rng.Uniform(0.5, 1.0)) *
                     Num(std::ldexp(1.0, (eq + ev) / 2)) * Num(std::ldexp(1.0, eq + ev - (eq + ev) / 2));
-      const E den = Num(sign() * rng.Uniform(1, 3)) * Num(std::ldexp(1.0, eq / 2)) *
-                    Num(std::ldexp(1.0, eq - eq / 2));
+      const E den =
+          Num(sign() * rng.Uniform(1, 3)) * Num(std::ldexp(1.0, eq / 2)) * Num(std::ldexp(1.0, eq - eq / 2));
       c.x = Coord{ZULExpNUMBERRATIONAL, {num, den, nullptr}, false};
       c.origin[1] = rng.Coin() ? 0.0 : std::ldexp(1.0, rng.Int(-1074, -1000));
       c.y = Plain(Dif(zulexp_test::Ulps(t, rng.Int(1, 3)), t) * Num(std::ldexp(1.0, -rng.Int(0, 1000))));
@@ -1043,13 +1044,14 @@ std::vector<PointCase> AdversarialExactCases(std::uint64_t seed, int count) {
       const double s = pow2(-700, 300);
       const double r = s * rng.Uniform(0.5, 1.0);
       c.origin[0] = rng.Coin() ? 0.0 : s * 0x1p40;
-      c.x = CircleRoot(s * rng.Uniform(-1, 1), c.origin[0], r * rng.Uniform(-0.9, 0.9), 0.0, r, pow2(-300, 300),
-                       rng.Coin());
+      c.x = CircleRoot(s * rng.Uniform(-1, 1), c.origin[0], r * rng.Uniform(-0.9, 0.9), 0.0, r,
+                       pow2(-300, 300), rng.Coin());
       c.y = CircleRoot(0.0, 0.0, r * rng.Uniform(-0.9, 0.9), 0.0, r, 1.0, rng.Coin());
     }
     Big bx, by;
     if (ExactValue(c.x, c.origin[0], bx.v) && ExactValue(c.y, c.origin[1], by.v) &&
-        std::fabs(mpfr_get_d(bx.v, MPFR_RNDN)) < 0x1p1023 && std::fabs(mpfr_get_d(by.v, MPFR_RNDN)) < 0x1p1023)
+        std::fabs(mpfr_get_d(bx.v, MPFR_RNDN)) < 0x1p1023 &&
+        std::fabs(mpfr_get_d(by.v, MPFR_RNDN)) < 0x1p1023)
       out.push_back(std::move(c));
   }
   return out;

@@ -955,6 +955,146 @@ TEST(AcceptPoint, ExactLevelConvertsTinyCoordinatesNearTheOrigin) {
               default_far, total);
 }
 
+// Coordinates made to defeat a double-double evaluation of the exact
+// numbers or its error bound: roots of nearly tangent lines and circles
+// (the closest to tangency that doubles allow), two roots down to 2^-120
+// of their magnitude apart,
+// coefficients and roots from 2^-1000 to 2^1000 (beyond the range the
+// evaluation works in, so that the exact search must take over), origins
+// far from a coordinate near 0 (the sum with the origin cancels), and
+// quotients and plain values down to the subnormal range.
+std::vector<PointCase> AdversarialExactCases(std::uint64_t seed, int count) {
+  zulexp_test::Rng rng(seed);
+  auto pow2 = [&](int lo, int hi) { return std::ldexp(1.0, rng.Int(lo, hi)); };
+  auto sign = [&] { return rng.Coin() ? 1.0 : -1.0; };
+  std::vector<PointCase> out;
+  for (int i = 0; i < count; ++i) {
+    PointCase c;
+    c.origin[0] = c.origin[1] = 0.0;
+    const int kind = i % 6;
+    if (kind == 0) {
+      // A line at the largest double distance below the radius: b^2 - a c
+      // is about 2^-52 r^2 of the squares it is formed from.
+      c.name = "tangent to an ulp " + std::to_string(i);
+      const double s = pow2(-1000, 1000);
+      const Pt p{s * rng.Uniform(-1, 1), s * rng.Uniform(-1, 1)};
+      const double r = s * rng.Uniform(0.25, 1.0);
+      const int where = rng.Int(0, 2);
+      c.origin[0] = where == 0 ? p.x : where == 1 ? 0.0 : p.x + s * 0x1p30;
+      c.origin[1] = where == 0 ? p.y : 0.0;
+      const double k = pow2(-20, 20);
+      c.x = CircleRoot(p.x, c.origin[0], zulexp_test::Ulps(r, -rng.Int(1, 4)), 0.0, r, k, rng.Coin());
+      c.y = CircleRoot(p.y, c.origin[1], zulexp_test::Ulps(r, -rng.Int(1, 4)), 0.0, r, 1.0, rng.Coin());
+    } else if (kind == 1) {
+      // The two roots of k (t - v)(t - w), w = v + d, from a few ulps to
+      // 2^-120 of v apart: b^2 - a c = k^2 d^2 / 4 is down to 2^-240 of b^2.
+      c.name = "close roots " + std::to_string(i);
+      const double v = sign() * std::ldexp(rng.Uniform(1, 2), rng.Int(-900, 1000));
+      const double k = pow2(-600, 600);
+      c.origin[0] = rng.Coin() ? 0.0 : zulexp_test::Ulps(v, -rng.Int(0, 5));
+      if (rng.Coin()) {
+        const double w = zulexp_test::Ulps(v, rng.Int(1, 3));
+        c.x = RootsAt(v, w, k);
+        c.y = RootsAt(w, v, k);
+      } else {
+        const E w = Num(v) + Num(std::ldexp(v * rng.Uniform(0.5, 1), -rng.Int(50, 120)));
+        const bool minus = v > 0;  // the root v
+        const E half_sum = Num(k) * (Num(v) + w) * Num(0.5), product = Num(k) * Num(v) * w;
+        c.x = Coord{ZULExpNUMBERQUADRATIC, {Num(k), half_sum, product}, minus};
+        c.y = Coord{ZULExpNUMBERQUADRATIC, {Num(k), half_sum, product}, !minus};
+      }
+    } else if (kind == 2) {
+      // Roots of magnitudes far apart, coefficients up to 2^2600.
+      c.name = "huge and tiny " + std::to_string(i);
+      const double v = sign() * std::ldexp(rng.Uniform(1, 2), rng.Int(-1020, 1020));
+      const double w = sign() * std::ldexp(rng.Uniform(1, 2), rng.Int(-1020, 1020));
+      const double k = pow2(-600, 600);
+      c.x = RootsAt(v, w, k);
+      c.y = RootsAt(w, v, k);
+    } else if (kind == 3) {
+      // A circle near 0, translated by an origin 2^20 to 2^60 away: the
+      // coordinate is nearly minus the origin's.
+      c.name = "far origin " + std::to_string(i);
+      const double s = pow2(-30, 10);
+      const Pt p{s * rng.Uniform(-1, 1), s * rng.Uniform(-1, 1)};
+      const double r = s * rng.Uniform(0.25, 1.0);
+      c.origin[0] = sign() * std::ldexp(rng.Uniform(1, 2), rng.Int(20, 60));
+      c.origin[1] = sign() * std::ldexp(rng.Uniform(1, 2), rng.Int(20, 60));
+      const double h = r * rng.Uniform(-0.999, 0.999);
+      c.x = CircleRoot(p.x, c.origin[0], h, 0.0, r, pow2(-4, 4), rng.Coin());
+      c.y = CircleRoot(p.y, c.origin[1], zulexp_test::Ulps(r, -1), 0.0, r, 1.0, rng.Coin());
+    } else if (kind == 4) {
+      // Quotients from 2^-1070 to 2^1020, of numerators and denominators
+      // far outside the double range.
+      c.name = "wide quotient " + std::to_string(i);
+      const int eq = rng.Int(-1500, 1500);
+      const int ev = rng.Int(-1070, 1020);
+      const double t = rng.Uniform(1, 2);
+      const E num = Dif(zulexp_test::Ulps(t, rng.Int(1, 9)), t * rng.Uniform(0.5, 1.0)) *
+                    Num(std::ldexp(1.0, (eq + ev) / 2)) * Num(std::ldexp(1.0, eq + ev - (eq + ev) / 2));
+      const E den =
+          Num(sign() * rng.Uniform(1, 3)) * Num(std::ldexp(1.0, eq / 2)) * Num(std::ldexp(1.0, eq - eq / 2));
+      c.x = Coord{ZULExpNUMBERRATIONAL, {num, den, nullptr}, false};
+      c.origin[1] = rng.Coin() ? 0.0 : std::ldexp(1.0, rng.Int(-1074, -1000));
+      c.y = Plain(Dif(zulexp_test::Ulps(t, rng.Int(1, 3)), t) * Num(std::ldexp(1.0, -rng.Int(0, 1000))));
+    } else {
+      // Discriminants whose magnitudes straddle the double range: a
+      // unit circle at 2^-700 seen from 2^300 away.
+      c.name = "scaled circle " + std::to_string(i);
+      const double s = pow2(-700, 300);
+      const double r = s * rng.Uniform(0.5, 1.0);
+      c.origin[0] = rng.Coin() ? 0.0 : s * 0x1p40;
+      c.x = CircleRoot(s * rng.Uniform(-1, 1), c.origin[0], r * rng.Uniform(-0.9, 0.9), 0.0, r,
+                       pow2(-300, 300), rng.Coin());
+      c.y = CircleRoot(0.0, 0.0, r * rng.Uniform(-0.9, 0.9), 0.0, r, 1.0, rng.Coin());
+    }
+    Big bx, by;
+    if (ExactValue(c.x, c.origin[0], bx.v) && ExactValue(c.y, c.origin[1], by.v) &&
+        std::fabs(mpfr_get_d(bx.v, MPFR_RNDN)) < 0x1p1023 &&
+        std::fabs(mpfr_get_d(by.v, MPFR_RNDN)) < 0x1p1023)
+      out.push_back(std::move(c));
+  }
+  return out;
+}
+
+// The exact level in every caller mode, with both values of `refined` and
+// both conversion switches: within two ulps (the target of its search),
+// the caller's mode restored; and, but for the cases beyond the range of
+// the double-double evaluation, the double nearest the exact coordinate.
+TEST(AcceptPoint, ExactLevelOnAdversarialNumbersInEveryMode) {
+  const std::vector<PointCase> cases = AdversarialExactCases(424242, 600);
+  ASSERT_GT(cases.size(), 550u);
+  int nearest = 0, total = 0;
+  double worst = 0;
+  for (int mode : zulexp_test::kRoundingModes) {
+    SCOPED_TRACE(zulexp_test::RoundingModeName(mode));
+    const zulexp_test::ScopedRoundingMode scoped(mode);
+    for (const PointCase& c : cases) {
+      Big cx, cy;
+      ASSERT_TRUE(ExactValue(c.x, c.origin[0], cx.v));
+      ASSERT_TRUE(ExactValue(c.y, c.origin[1], cy.v));
+      for (bool refined : {false, true}) {
+        for (bool approximate : {false, true}) {
+          const Outcome run = Accept<Exact_t>(c, refined, true, approximate);
+          CheckRun(c, kExactLevel, run, nullptr);
+          EXPECT_EQ(std::fegetround(), mode);
+          EXPECT_EQ(zulexp_detail::GetSseRound(), mode);
+          const double ex = UlpsOff(run.x, cx.v, c.origin[0]);
+          const double ey = UlpsOff(run.y, cy.v, c.origin[1]);
+          EXPECT_LE(ex, 2.0) << c.name << " x " << run.x;
+          EXPECT_LE(ey, 2.0) << c.name << " y " << run.y;
+          worst = std::fmax(worst, std::fmax(ex, ey));
+          nearest += (run.x == mpfr_get_d(cx.v, MPFR_RNDN)) + (run.y == mpfr_get_d(cy.v, MPFR_RNDN));
+          total += 2;
+        }
+      }
+    }
+  }
+  std::printf("[ acceptance ] adversarial exact: %d of %d coordinates the nearest double, worst %.3f ulps\n",
+              nearest, total, worst);
+  EXPECT_GT(nearest, total * 7 / 8);
+}
+
 // Within the interval stage the plain coordinate converts to the midpoint
 // of its interval plus the origin's coordinate.
 TEST(AcceptPoint, IntervalPlainCoordinateIsTheMidpoint) {

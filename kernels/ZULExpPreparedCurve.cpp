@@ -3,6 +3,7 @@
 #include "kernels/ZULExpPreparedCurve.h"
 
 #include <cfenv>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -480,8 +481,15 @@ double ExactCoordinate(const ZULExpAlgebraicNumber<Exact>& v, double oc, bool re
   double lo = g, hi = g;
   double step = UlpAt(aoc > std::fabs(g) ? aoc : std::fabs(g));
   for (bool bracketed = false; !bracketed;) {
-    const double next = s > 0 ? g + step : g - step;
-    if (!std::isfinite(next)) return s > 0 ? INFINITY : -INFINITY;
+    // A step past the end of the double range (to infinity in round to
+    // nearest, or stuck at the largest double in a directed mode) goes to
+    // the largest double instead; C beyond it comes back infinite.
+    const double edge = s > 0 ? DBL_MAX : -DBL_MAX;
+    double next = s > 0 ? g + step : g - step;
+    if (!std::isfinite(next) || next == g) {
+      if (g == edge) return s > 0 ? INFINITY : -INFINITY;
+      next = edge;
+    }
     const ZULExpSign_t t = CompareShifted(v, next, oc);
     if (t == ZULExpZERO) return next;
     if (t != s) {

@@ -109,13 +109,13 @@ class ZULExpArcLevels {
   std::uint32_t certain_ = 0;
   double origin_[2] = {666.0, 666.0};
   template <class T>
-  std::optional<ZULExpArcData<ZULExpStageNumber<T>>>& Slot() const noexcept {
+  auto& Slot() const noexcept {
     return ZULExpAtLevel<T>(dynamic_, interval_, exact_);
   }
 
   mutable std::optional<ZULExpArcData<ZULExpDynamic>> dynamic_;
   mutable std::optional<ZULExpArcData<ZULExpDownwardInterval>> interval_;
-  mutable std::optional<ZULExpArcData<ZULExpFloatRingExtensionTS>> exact_;
+  mutable ZULExpHeapSlot<ZULExpArcData<ZULExpFloatRingExtensionTS>> exact_;
   ZULExpArcBoxState box_;
 };
 

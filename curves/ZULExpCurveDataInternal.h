@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <type_traits>
 
 #include "curves/ZULExpArc2D.h"
@@ -48,6 +49,35 @@ struct ZULExpStageNumberOf<ZULExpInterval> {
 };
 template <class T>
 using ZULExpStageNumber = typename ZULExpStageNumberOf<T>::type;
+
+// An optional value kept on the heap, for the exact level's data and points,
+// which most curves and records never build: held inline they would make
+// every prepared curve and pair record several times larger (over a
+// thousand bytes each), and a batch of many curves pays for that size in
+// memory traffic.  Used like std::optional (!slot, emplace(), *slot);
+// copies copy the value.
+template <class T>
+class ZULExpHeapSlot {
+ public:
+  ZULExpHeapSlot() noexcept = default;
+  ZULExpHeapSlot(const ZULExpHeapSlot& other) : p_(other.p_ ? std::make_unique<T>(*other.p_) : nullptr) {}
+  ZULExpHeapSlot(ZULExpHeapSlot&&) noexcept = default;
+  ZULExpHeapSlot& operator=(const ZULExpHeapSlot& other) {
+    if (this != &other) p_ = other.p_ ? std::make_unique<T>(*other.p_) : nullptr;
+    return *this;
+  }
+  ZULExpHeapSlot& operator=(ZULExpHeapSlot&&) noexcept = default;
+
+  explicit operator bool() const noexcept { return p_ != nullptr; }
+  T& emplace() {
+    p_ = std::make_unique<T>();
+    return *p_;
+  }
+  T& operator*() const noexcept { return *p_; }
+
+ private:
+  std::unique_ptr<T> p_;
+};
 
 // Of three per-level members, the one of the level of T.
 template <class T, class D, class I, class E>

@@ -38,7 +38,7 @@ struct ZULExpIntersectionRecord {
   // level's point is built on first use: most records never reach the
   // exact level, and an unused level then costs nothing to make or destroy.
   template <class T>
-  ZULExpTranslatedPoint<ZULExpStageNumber<T>>& Point() noexcept {
+  ZULExpTranslatedPoint<ZULExpStageNumber<T>>& Point() {
     auto& slot = ZULExpAtLevel<T>(dynamic_point_, interval_point_, exact_point_);
     if (!slot) slot.emplace();
     return *slot;
@@ -47,7 +47,7 @@ struct ZULExpIntersectionRecord {
  private:
   std::optional<ZULExpTranslatedPoint<ZULExpDynamic>> dynamic_point_;
   std::optional<ZULExpTranslatedPoint<ZULExpDownwardInterval>> interval_point_;
-  std::optional<ZULExpTranslatedPoint<ZULExpFloatRingExtensionTS>> exact_point_;
+  ZULExpHeapSlot<ZULExpTranslatedPoint<ZULExpFloatRingExtensionTS>> exact_point_;
 };
 
 // The state of one pair: its two prepared curves in the caller's order, the

@@ -58,7 +58,7 @@ class ZULExpPreparedArc final : public ZULExpPreparedCurve {
   void DiscardLevel(std::uint32_t level) noexcept { levels_.DiscardLevel(level); }
 
   template <class T>
-  const ZULExpArcData<ZULExpStageNumber<T>>& Data() const noexcept {
+  const ZULExpArcData<ZULExpStageNumber<T>>& Data() const {
     return levels_.Level<T>();
   }
   std::uint32_t computed_levels() const noexcept { return levels_.computed_levels(); }
@@ -119,7 +119,7 @@ class ZULExpPreparedSegment final : public ZULExpPreparedCurve {
   std::uint32_t certain_ = 0;
   mutable std::optional<ZULExpSegmentData<ZULExpDynamic>> dynamic_;
   mutable std::optional<ZULExpSegmentData<ZULExpDownwardInterval>> interval_;
-  mutable std::optional<ZULExpSegmentData<ZULExpFloatRingExtensionTS>> exact_;
+  mutable ZULExpHeapSlot<ZULExpSegmentData<ZULExpFloatRingExtensionTS>> exact_;
   ZULExpBoundingBox box_ = kZULExpWholePlane;
   bool box_done_ = false;
 };

@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "fuzz/FuzzCurves.h"
 #include "fuzz/FuzzInput.h"
@@ -55,6 +56,7 @@ double UlpAt(double m) { return m >= 0x1p-1022 ? std::ldexp(1.0, std::ilogb(m) -
 // |r - e| <= k ulps of max(|e|, |o|): the conversion tolerance against an
 // exact double e.
 bool WithinOf(double r, double e, double o, int k) {
+  if (!std::isfinite(r)) return false;
   const double m = std::fmax(std::fabs(e), std::fabs(o));
   return abs(mpq_class(Exact(r) - Exact(e))) <= k * Exact(UlpAt(m));
 }
@@ -64,6 +66,8 @@ bool WithinOf(double r, double e, double o, int k) {
 // magnitude in play, widened by a relative 2^-40 so that an e just above
 // max(|a|, |b|) in the next binade is covered.
 bool Close(double a, double b, double oa, double ob) {
+  // A coordinate beyond the double range is an infinity in every run.
+  if (!std::isfinite(a) || !std::isfinite(b)) return a == b;
   const double m = std::fmax(std::fmax(std::fabs(a), std::fabs(b)), std::fmax(std::fabs(oa), std::fabs(ob)));
   return abs(mpq_class(Exact(a) - Exact(b))) <= 8 * Exact(UlpAt(m * (1 + 0x1p-40)));
 }
@@ -84,6 +88,25 @@ bool IsDefiningPoint(const DecodedCurve& c, double x, double y, bool bits) {
     if (bits ? SameBits(px, x) && SameBits(py, y) : px == x && py == y) return true;
   }
   return false;
+}
+
+// Whether every point of the arc's circle has coordinates in the double
+// range: |c| + r <= DBL_MAX in each coordinate, exactly.
+bool CircleInRange(const DecodedCurve& c) {
+  const zulexp_test::ExactArc a = zulexp_test::MakeExactArc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.mid);
+  const mpq_class max = Exact(0x1.fffffffffffffp1023);
+  for (const mpq_class* center : {&a.cx, &a.cy}) {
+    const mpq_class room = max - abs(*center);
+    if (sgn(room) < 0 || a.r2 > room * room) return false;
+  }
+  return true;
+}
+
+// Whether the common points of the curves are certain to lie in the double
+// range: those of a segment do; those of two arcs when one circle does.
+bool PointsInRange(const DecodedCurve& first, const DecodedCurve& second) {
+  if (!first.arc || !second.arc) return true;
+  return CircleInRange(first) || CircleInRange(second);
 }
 
 // A point at an extremity of a curve: within the tolerance of it.
@@ -176,7 +199,7 @@ void CheckRun(const Run& r, const DecodedCurve& first, const DecodedCurve& secon
     }
     FUZZ_CHECK(p.defined);
     FUZZ_CHECK(p.object1 == first.object.get() && p.object2 == second.object.get());
-    FUZZ_CHECK(std::isfinite(p.x) && std::isfinite(p.y));
+    if (PointsInRange(first, second)) FUZZ_CHECK(std::isfinite(p.x) && std::isfinite(p.y));
     FUZZ_CHECK(p.position1 >= 0 && p.position1 <= 2 && p.position2 >= 0 && p.position2 <= 2);
     FUZZ_CHECK(p.crossing == -2 || p.crossing == 0 || p.crossing == 1);
     if (!options.compute_crossings) FUZZ_CHECK(p.crossing == -2);
@@ -254,6 +277,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zulexp_fuzz::CurveReader curves(reader);
   const DecodedCurve a = curves.Curve();
   const DecodedCurve b = curves.Curve();
+  // ZULEXP_FUZZ_SKIP_RANGE_EDGE=1 passes over inputs with a coordinate
+  // beyond 2^1020 in magnitude, so that a run can go on past a known fault
+  // of conversions next to the end of the double range.
+  static const bool skip_edge = std::getenv("ZULEXP_FUZZ_SKIP_RANGE_EDGE") != nullptr;
+  if (skip_edge) {
+    for (const DecodedCurve* c : {&a, &b}) {
+      for (int i = 0; i < (c->arc ? 6 : 4); ++i) {
+        if (std::fabs(c->v[i]) > 0x1p1020) return 0;
+      }
+    }
+  }
 
   g_current = Current{&a, &b, &options, mode, {}};
   zulexp_fuzz::g_describe = Describe;

@@ -90,11 +90,11 @@ bool IsDefiningPoint(const DecodedCurve& c, double x, double y, bool bits) {
   return false;
 }
 
-// Whether every point of the arc's circle has coordinates in the double
-// range: |c| + r <= DBL_MAX in each coordinate, exactly.
-bool CircleInRange(const DecodedCurve& c) {
+// Whether every point of the arc's circle has coordinates of magnitude at
+// most `bound`: |c| + r <= bound in each coordinate, exactly.
+bool CircleInRange(const DecodedCurve& c, double bound = 0x1.fffffffffffffp1023) {
   const zulexp_test::ExactArc a = zulexp_test::MakeExactArc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.mid);
-  const mpq_class max = Exact(0x1.fffffffffffffp1023);
+  const mpq_class max = Exact(bound);
   for (const mpq_class* center : {&a.cx, &a.cy}) {
     const mpq_class room = max - abs(*center);
     if (sgn(room) < 0 || a.r2 > room * room) return false;
@@ -104,9 +104,9 @@ bool CircleInRange(const DecodedCurve& c) {
 
 // Whether the common points of the curves are certain to lie in the double
 // range: those of a segment do; those of two arcs when one circle does.
-bool PointsInRange(const DecodedCurve& first, const DecodedCurve& second) {
+bool PointsInRange(const DecodedCurve& first, const DecodedCurve& second, double bound = 0x1.fffffffffffffp1023) {
   if (!first.arc || !second.arc) return true;
-  return CircleInRange(first) || CircleInRange(second);
+  return CircleInRange(first, bound) || CircleInRange(second, bound);
 }
 
 // A point at an extremity of a curve: within the tolerance of it.
@@ -278,8 +278,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const DecodedCurve a = curves.Curve();
   const DecodedCurve b = curves.Curve();
   // ZULEXP_FUZZ_SKIP_RANGE_EDGE=1 passes over inputs with a coordinate
-  // beyond 2^1020 in magnitude, so that a run can go on past a known fault
-  // of conversions next to the end of the double range.
+  // beyond 2^1020 in magnitude, or two arcs whose common points may lie
+  // beyond it, so that a run can go on past a known fault of the exact
+  // conversion next to and beyond the end of the double range.
   static const bool skip_edge = std::getenv("ZULEXP_FUZZ_SKIP_RANGE_EDGE") != nullptr;
   if (skip_edge) {
     for (const DecodedCurve* c : {&a, &b}) {
@@ -287,6 +288,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (std::fabs(c->v[i]) > 0x1p1020) return 0;
       }
     }
+    if (!PointsInRange(a, b, 0x1p1020)) return 0;
   }
 
   g_current = Current{&a, &b, &options, mode, {}};

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "fuzz/FuzzChecks.h"
 #include "fuzz/FuzzCurves.h"
 #include "fuzz/FuzzInput.h"
 #include "intersect/ZULExpIntersect.h"
@@ -30,7 +31,11 @@
 
 namespace {
 
+using zulexp_fuzz::Close;
 using zulexp_fuzz::DecodedCurve;
+using zulexp_fuzz::PointsInRange;
+using zulexp_fuzz::SameBits;
+using zulexp_fuzz::UlpAt;
 using zulexp_test::Exact;
 
 struct Run {
@@ -50,9 +55,6 @@ Run Intersect(const DecodedCurve& a, const DecodedCurve& b, const ZULExpIntersec
   return r;
 }
 
-// The spacing of doubles at m (2^-1074 below the normal range).
-double UlpAt(double m) { return m >= 0x1p-1022 ? std::ldexp(1.0, std::ilogb(m) - 52) : 0x1p-1074; }
-
 // |r - e| <= k ulps of max(|e|, |o|): the conversion tolerance against an
 // exact double e.
 bool WithinOf(double r, double e, double o, int k) {
@@ -60,19 +62,6 @@ bool WithinOf(double r, double e, double o, int k) {
   const double m = std::fmax(std::fabs(e), std::fabs(o));
   return abs(mpq_class(Exact(r) - Exact(e))) <= k * Exact(UlpAt(m));
 }
-
-// Two roundings of one unknown exact value e, each within 4 ulps of
-// max(|e|, |origin|) for its own origin: |a - b| <= 8 ulps of the largest
-// magnitude in play, widened by a relative 2^-40 so that an e just above
-// max(|a|, |b|) in the next binade is covered.
-bool Close(double a, double b, double oa, double ob) {
-  // A coordinate beyond the double range is an infinity in every run.
-  if (!std::isfinite(a) || !std::isfinite(b)) return a == b;
-  const double m = std::fmax(std::fmax(std::fabs(a), std::fabs(b)), std::fmax(std::fabs(oa), std::fabs(ob)));
-  return abs(mpq_class(Exact(a) - Exact(b))) <= 8 * Exact(UlpAt(m * (1 + 0x1p-40)));
-}
-
-bool SameBits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 bool IsEmpty(const ZULExpIntersectionPoint& p) {
   const ZULExpIntersectionPoint e;
@@ -88,25 +77,6 @@ bool IsDefiningPoint(const DecodedCurve& c, double x, double y, bool bits) {
     if (bits ? SameBits(px, x) && SameBits(py, y) : px == x && py == y) return true;
   }
   return false;
-}
-
-// Whether every point of the arc's circle has coordinates of magnitude at
-// most `bound`: |c| + r <= bound in each coordinate, exactly.
-bool CircleInRange(const DecodedCurve& c, double bound = 0x1.fffffffffffffp1023) {
-  const zulexp_test::ExactArc a = zulexp_test::MakeExactArc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.mid);
-  const mpq_class max = Exact(bound);
-  for (const mpq_class* center : {&a.cx, &a.cy}) {
-    const mpq_class room = max - abs(*center);
-    if (sgn(room) < 0 || a.r2 > room * room) return false;
-  }
-  return true;
-}
-
-// Whether the common points of the curves are certain to lie in the double
-// range: those of a segment do; those of two arcs when one circle does.
-bool PointsInRange(const DecodedCurve& first, const DecodedCurve& second, double bound = 0x1.fffffffffffffp1023) {
-  if (!first.arc || !second.arc) return true;
-  return CircleInRange(first, bound) || CircleInRange(second, bound);
 }
 
 // A point at an extremity of a curve: within the tolerance of it.
@@ -277,19 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zulexp_fuzz::CurveReader curves(reader);
   const DecodedCurve a = curves.Curve();
   const DecodedCurve b = curves.Curve();
-  // ZULEXP_FUZZ_SKIP_RANGE_EDGE=1 passes over inputs with a coordinate
-  // beyond 2^1020 in magnitude, or two arcs whose common points may lie
-  // beyond it, so that a run can go on past a known fault of the exact
-  // conversion next to and beyond the end of the double range.
-  static const bool skip_edge = std::getenv("ZULEXP_FUZZ_SKIP_RANGE_EDGE") != nullptr;
-  if (skip_edge) {
-    for (const DecodedCurve* c : {&a, &b}) {
-      for (int i = 0; i < (c->arc ? 6 : 4); ++i) {
-        if (std::fabs(c->v[i]) > 0x1p1020) return 0;
-      }
-    }
-    if (!PointsInRange(a, b, 0x1p1020)) return 0;
-  }
+  if (zulexp_fuzz::SkipRangeEdge() && zulexp_fuzz::NearRangeEdge(a, b)) return 0;
 
   g_current = Current{&a, &b, &options, mode, {}};
   zulexp_fuzz::g_describe = Describe;

@@ -72,4 +72,19 @@ inline bool NearRangeEdge(const DecodedCurve& a, const DecodedCurve& b) {
   return NearRangeEdge(a) || NearRangeEdge(b) || !PointsInRange(a, b, 0x1p1020);
 }
 
+// ZULEXP_FUZZ_SKIP_TINY_TURN=1 passes over arcs whose turn (the cross
+// product (m - e1) x (e2 - e1)) is nonzero but below the normal range, so
+// that a run can go on past a known fault of the batch overloads: such an
+// arc, once its box is computed with the dynamic stage, is taken for
+// degenerate by its pairs.
+inline bool SkipTinyTurn() {
+  static const bool skip = std::getenv("ZULEXP_FUZZ_SKIP_TINY_TURN") != nullptr;
+  return skip;
+}
+inline bool TinyTurn(const DecodedCurve& c) {
+  if (!c.arc) return false;
+  const zulexp_test::ExactArc a = zulexp_test::MakeExactArc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.mid);
+  return a.orientation != 0 && abs(a.d) < 2 * zulexp_test::Exact(0x1p-1022);
+}
+
 }  // namespace zulexp_fuzz

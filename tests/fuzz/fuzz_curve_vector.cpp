@@ -132,6 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     curves.push_back(reader_of_curves.Curve());
     vector.push_back(with_null && k == null_at ? nullptr : curves.back().object.get());
   }
+  if (zulexp_fuzz::SkipTinyTurn()) {
+    for (const DecodedCurve& c : curves) {
+      if (zulexp_fuzz::TinyTurn(c)) return 0;
+    }
+  }
   if (zulexp_fuzz::SkipRangeEdge()) {
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = i + 1; j < n; ++j) {

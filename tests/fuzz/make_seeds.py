@@ -6,8 +6,10 @@ FuzzCurves.h and the targets' entry points): the degenerate configurations of
 the tests (shared extremities, T-junctions, collinear overlaps and end-to-end
 contacts, tangent lines and tangent circles, lenses through lattice points,
 arcs of one circle), moved to other scales and offsets, and perturbed by an
-ulp, plus collinear, cocircular and cospherical point sets and number
-programs that reach the long-multiplication and alignment paths.
+ulp; sets of such curves meeting at common places for the inside-vector
+target; curve files, accepted and refused, for the reader's target; plus
+collinear, cocircular and cospherical point sets and number programs that
+reach the long-multiplication and alignment paths.
 
 Deterministic: running it again rewrites the same files.
     python3 tests/fuzz/make_seeds.py
@@ -112,6 +114,94 @@ def pair_seeds():
     return out
 
 
+# ---- the inside-vector target --------------------------------------------------------
+
+# Sets of curves on the lattice where several pairs meet at one place: a
+# star of segments through one point, closed chains of shared extremities,
+# fillets tangent to two lines, arcs of one circle with a chord, mutually
+# tangent circles with their common tangent, collinear overlaps, and sets
+# with a degenerate curve.
+SETS = {
+    "star": [(S, (0, 0), (4, 4)), (S, (0, 4), (4, 0)), (S, (2, 0), (2, 4)), (S, (0, 2), (4, 2))],
+    "square_chain": [(S, (0, 0), (4, 0)), (S, (4, 0), (4, 4)), (S, (4, 4), (0, 4)), (S, (0, 4), (0, 0)),
+                     (S, (0, 0), (4, 4))],
+    "fillet": [(S, (10, 0), (3, 0)), (A, (3, 0), (-1, 1), (-2, 5)), (S, (-2, 5), (-2, 10)),
+               (S, (-1, -2), (12, 11))],
+    "bracket": [(S, (5, 0), (70, 0)), (S, (100, 0), (50, 0)), (S, (100, 20), (25, 20)),
+                (A, (25, 20), (22, 21), (20, 25)), (S, (20, 25), (20, 80)), (S, (20, 60), (60, 20)),
+                (A, (55, 10), (60, 5), (65, 10)), (A, (65, 10), (60, 15), (55, 10)), (S, (50, 5), (70, 5))],
+    "one_circle_with_chord": [(A, (5, 0), (3, 4), (0, 5)), (A, (4, 3), (0, 5), (-3, 4)),
+                              (A, (-5, 0), (0, -5), (5, 0)), (S, (5, 0), (-5, 0))],
+    "tangent_circles_and_line": [(A, (0, 5), (5, 0), (0, -5)), (A, (10, 5), (5, 0), (10, -5)),
+                                 (S, (5, -6), (5, 6)), (A, (-3, 4), (0, 5), (3, 4))],
+    "collinear_overlaps": [(S, (0, 0), (4, 2)), (S, (2, 1), (6, 3)), (S, (6, 3), (-2, -1)),
+                           (S, (4, 2), (8, 4))],
+    "with_degenerate": [(S, (1, 1), (1, 1)), (A, (0, 0), (1, 1), (2, 2)), (S, (0, 0), (2, 2)),
+                        (A, (5, 0), (0, 5), (-5, 0)), (S, (0, 2), (2, 0))],
+}
+
+# Set bytes: the count, then the stages (0 all, 1 the exact stage alone,
+# 2 the filters alone) in bits 3-4, a null element (bit 5) at bits 6-7.
+STAGES = [("", 0), ("_exact", 1 << 3), ("_filters", 2 << 3)]
+
+
+def vector_seeds():
+    out = {}
+    for name, curves in SETS.items():
+        for move, scale, offset in MOVES:
+            for perturb in (False, True):
+                if move and perturb:
+                    continue
+                for k, flags in enumerate(FLAGS):
+                    for stage_name, stage in STAGES:
+                        if (move or perturb) and (k != 0 or stage):
+                            continue
+                        if stage and k != 0:
+                            continue
+                        set_byte = (len(curves) - 2) | stage
+                        data = bytes([flags, set_byte]) + b"".join(
+                            encode_curve(c, scale, offset, perturb and i == len(curves) - 1)
+                            for i, c in enumerate(curves))
+                        out["%s%s%s%s_f%02x" % (name, move, "_ulp" if perturb else "", stage_name, flags)] = data
+        # One with a null element in the middle.
+        data = bytes([0x01, (len(curves) - 2) | 0x20 | (1 << 6)]) + b"".join(
+            encode_curve(c, 1.0, 0.0, False) for c in curves)
+        out["%s_null_f01" % name] = data
+    return out
+
+
+# ---- the curve-file target ----------------------------------------------------------
+
+FILE_SEEDS = {
+    "sample": (
+        "# an L-shaped bracket profile\n"
+        "segment 5 0 70 0          # 0  bottom edge, first part\n"
+        "segment 100 0 50 0        # 1\n"
+        "segment 100 0 100 20      # 2\n"
+        "arc 25 20 22 21 20 25     # 4  inner fillet\n"
+        "arc 0 5 1 2 5 0\n"
+        "segment 50 0x1.dffffffffffffp+3 70 0x1.dffffffffffffp+3   # 13\n"),
+    "forms": (
+        "\tnull\t\r\n"
+        "arc -1 0 0 1 1 0 off\n"
+        "arc 0x1.8p+3 .5 5. -0 +2 1e1 on#no space before the comment\n"
+        "segment 4.9e-324 -1.7976931348623157e308 0x1p-1074 -0x1.fffffffffffffp+1023\n"
+        "segment 0.1 0.2 0.30000000000000004 1e+22"),
+    "crlf": "segment 0 1 2 3\r\narc 0 0 1 1 2 0 on\r\nnull\r\n",
+    "bad_keyword": "segment 0 0 1 1\nline 0 0 1 1\n",
+    "bad_count": "arc 0 0 1 1 2\n",
+    "bad_flag": "arc 0 0 1 1 2 0 maybe\n",
+    "bad_number": "segment 0 0 1 1x\n",
+    "not_finite": "segment nan 0 inf 1\n",
+    "overflow": "segment 1e400 0 1 1\n",
+    "underflow": "segment 1e-400 0 1 1\n",
+    "after_null": "null 1\n",
+    "control_byte": "segment 0 0 1 1\x01\n",
+    "cr_inside": "segment 0 0\r 1 1\n",
+    "long_line": "segment 0 0 1 1 #" + "x" * 4100 + "\n",
+}
+
+
 # ---- the predicates target ---------------------------------------------------------
 
 def predicate_seed(kind, mode, coords):
@@ -191,5 +281,7 @@ def write(target, seeds):
 
 if __name__ == "__main__":
     write("fuzz_pair", pair_seeds())
+    write("fuzz_curve_vector", vector_seeds())
+    write("fuzz_curve_file", {k: v.encode("latin-1") for k, v in FILE_SEEDS.items()})
     write("fuzz_predicates", predicate_seeds())
     write("fuzz_numbers", number_seeds())

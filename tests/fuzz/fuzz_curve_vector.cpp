@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "fuzz/FuzzChecks.h"
@@ -72,36 +73,33 @@ struct Current {
   int mode = 0;
   int status = 0;
   const std::vector<Points>* out = nullptr;
+  const std::vector<std::vector<ZULExpIntersectionPoint>>* expected = nullptr;
 } g_current;
 
 void Describe() {
   const Current& c = g_current;
   for (std::size_t k = 0; k < c.curves->size(); ++k) {
-    const DecodedCurve& d = (*c.curves)[k];
+    const std::string label = "curve " + std::to_string(k);
     if ((*c.vector)[k] == nullptr) {
-      std::fprintf(stderr, "curve %zu: null\n", k);
-      continue;
+      std::fprintf(stderr, "%s: null\n", label.c_str());
+    } else {
+      zulexp_fuzz::PrintCurve(label.c_str(), (*c.curves)[k]);
     }
-    std::fprintf(stderr, "curve %zu: %s", k, d.arc ? "arc" : "segment");
-    for (int i = 0; i < (d.arc ? 6 : 4); ++i) std::fprintf(stderr, " %a", d.v[i]);
-    if (d.arc) std::fprintf(stderr, " is_mid_point=%d", d.mid ? 1 : 0);
-    std::fprintf(stderr, "\n");
   }
-  const ZULExpIntersectOptions& o = *c.options;
-  std::fprintf(stderr,
-               "options: compute_crossings=%d sort_points=%d strict=%d crossings_at_extremities=%d "
-               "conversion_flag=%d; stages dynamic=%d interval=%d exact=%d; caller mode %s\n",
-               o.compute_crossings, o.sort_points, o.strict, o.crossings_at_extremities, o.conversion_flag,
-               c.stages->use_dynamic, c.stages->use_interval, c.stages->use_exact,
-               zulexp_test::RoundingModeName(c.mode));
+  zulexp_fuzz::PrintOptions(*c.options);
+  std::fprintf(stderr, "; stages dynamic=%d interval=%d exact=%d; caller mode %s\n", c.stages->use_dynamic,
+               c.stages->use_interval, c.stages->use_exact, zulexp_test::RoundingModeName(c.mode));
+  if (c.expected != nullptr) {
+    for (std::size_t k = 0; k < c.expected->size(); ++k) {
+      const std::string label = "expected " + std::to_string(k) + ": ";
+      for (const ZULExpIntersectionPoint& p : (*c.expected)[k]) zulexp_fuzz::PrintPoint(label.c_str(), p);
+    }
+  }
   std::fprintf(stderr, "batch status %d\n", c.status);
   if (c.out == nullptr) return;
   for (std::size_t k = 0; k < c.out->size(); ++k) {
-    for (const ZULExpIntersectionPoint& p : (*c.out)[k]) {
-      std::fprintf(stderr, "  deque %zu: (%a, %a) indices %zu/%zu positions %d %d crossing %d shared %d touching %d "
-                   "overlap_end %d\n", k, p.x, p.y, p.index1, p.index2, p.position1, p.position2, p.crossing,
-                   p.shared_defining_point, p.touching, p.overlap_end);
-    }
+    const std::string label = "deque " + std::to_string(k) + ": ";
+    for (const ZULExpIntersectionPoint& p : (*c.out)[k]) zulexp_fuzz::PrintPoint(label.c_str(), p);
   }
 }
 
@@ -110,13 +108,8 @@ void Describe() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zulexp_fuzz::Reader reader(data, size);
   const std::uint8_t flags = reader.Byte();
-  ZULExpIntersectOptions options;
-  options.compute_crossings = (flags & 1) != 0;
-  options.sort_points = (flags & 2) != 0;
-  options.strict = (flags & 4) != 0;
-  options.crossings_at_extremities = (flags & 8) != 0;
-  options.conversion_flag = (flags & 16) != 0;
-  const int mode = zulexp_test::kRoundingModes[(flags >> 5) & 3];
+  const ZULExpIntersectOptions options = zulexp_fuzz::OptionsOf(flags);
+  const int mode = zulexp_test::kRoundingModes[zulexp_fuzz::ModeIndexOf(flags)];
   // Set byte: the count (2 to 9), the stages (all, exact alone, filters
   // alone), a null element and where.
   const std::uint8_t set = reader.Byte();
@@ -156,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   control.use_interval = stages != 1;
   control.use_exact = stages != 2;
   const bool filters_only = !control.use_exact;
-  g_current = Current{&curves, &vector, &options, &control, mode, 0, nullptr};
+  g_current = Current{&curves, &vector, &options, &control, mode, 0, nullptr, nullptr};
   zulexp_fuzz::g_describe = Describe;
 
   // The expectation from the pairs.
@@ -190,6 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+  g_current.expected = &expected;
   bool may_fail_on_order = false;
   if (options.strict && options.sort_points) {
     for (const auto& e : expected) may_fail_on_order = may_fail_on_order || TwoAtOnePlace(e);
@@ -232,7 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t e = 0; e < want.size(); ++e) {
       if (found[e]) continue;
       // Only a pair dropped whole by the filters may be missing.
-      FUZZ_CHECK(filters_only);
+      const bool missing_point_of_a_pair_the_filters_dropped = filters_only;
+      FUZZ_CHECK(missing_point_of_a_pair_the_filters_dropped);
       for (std::size_t a = 0; a < got.size(); ++a) {
         FUZZ_CHECK(!(got[a].object2 == want[e].object2 && got[a].index2 == want[e].index2));
       }

@@ -202,30 +202,19 @@ struct Current {
   const Run* runs[3] = {};
 } g_current;
 
-void PrintCurve(const char* name, const DecodedCurve& c) {
-  std::fprintf(stderr, "%s: %s", name, c.arc ? "arc" : "segment");
-  for (int i = 0; i < (c.arc ? 6 : 4); ++i) std::fprintf(stderr, " %a", c.v[i]);
-  if (c.arc) std::fprintf(stderr, " is_mid_point=%d", c.mid ? 1 : 0);
-  std::fprintf(stderr, "\n");
-}
-
 void Describe() {
   const Current& c = g_current;
-  PrintCurve("first", *c.a);
-  PrintCurve("second", *c.b);
-  const ZULExpIntersectOptions& o = *c.options;
-  std::fprintf(stderr, "options: compute_crossings=%d sort_points=%d strict=%d crossings_at_extremities=%d "
-               "conversion_flag=%d; caller mode %s\n", o.compute_crossings, o.sort_points, o.strict,
-               o.crossings_at_extremities, o.conversion_flag, zulexp_test::RoundingModeName(c.mode));
+  zulexp_fuzz::PrintCurve("first", *c.a);
+  zulexp_fuzz::PrintCurve("second", *c.b);
+  zulexp_fuzz::PrintOptions(*c.options);
+  std::fprintf(stderr, "; caller mode %s\n", zulexp_test::RoundingModeName(c.mode));
   const char* names[3] = {"all stages", "exact only", "swapped"};
   for (int k = 0; k < 3; ++k) {
     if (c.runs[k] == nullptr) continue;
     const Run& r = *c.runs[k];
     std::fprintf(stderr, "%s: status %d\n", names[k], r.status);
     for (const ZULExpIntersectionPoint& p : r.p) {
-      if (!p.defined) continue;
-      std::fprintf(stderr, "  (%a, %a) positions %d %d crossing %d shared %d touching %d overlap_end %d\n", p.x, p.y,
-                   p.position1, p.position2, p.crossing, p.shared_defining_point, p.touching, p.overlap_end);
+      if (p.defined) zulexp_fuzz::PrintPoint("", p);
     }
   }
 }
@@ -235,14 +224,9 @@ void Describe() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zulexp_fuzz::Reader reader(data, size);
   const std::uint8_t flags = reader.Byte();
-  ZULExpIntersectOptions options;
-  options.compute_crossings = (flags & 1) != 0;
-  options.sort_points = (flags & 2) != 0;
-  options.strict = (flags & 4) != 0;
-  options.crossings_at_extremities = (flags & 8) != 0;
-  options.conversion_flag = (flags & 16) != 0;
-  const int mode = zulexp_test::kRoundingModes[(flags >> 5) & 3];
-  const int swapped_mode = zulexp_test::kRoundingModes[((flags >> 5) + 1) & 3];
+  const ZULExpIntersectOptions options = zulexp_fuzz::OptionsOf(flags);
+  const int mode = zulexp_test::kRoundingModes[zulexp_fuzz::ModeIndexOf(flags)];
+  const int swapped_mode = zulexp_test::kRoundingModes[(zulexp_fuzz::ModeIndexOf(flags) + 1) & 3];
 
   zulexp_fuzz::CurveReader curves(reader);
   const DecodedCurve a = curves.Curve();

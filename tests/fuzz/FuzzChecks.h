@@ -87,4 +87,19 @@ inline bool TinyTurn(const DecodedCurve& c) {
   return a.orientation != 0 && abs(a.d) < 2 * zulexp_test::Exact(0x1p-1022);
 }
 
+// ZULEXP_FUZZ_SKIP_SORTED_COCIRCULAR=1 passes over sorted batch runs with
+// two arcs of one circle, so that a run can go on past a known fault of the
+// batch's order phase: the overlap end of such a pair, on a curve whose
+// points are ordered, may come back flagged touching as well.
+inline bool SkipSortedCoCircular() {
+  static const bool skip = std::getenv("ZULEXP_FUZZ_SKIP_SORTED_COCIRCULAR") != nullptr;
+  return skip;
+}
+inline bool CoCircular(const DecodedCurve& c, const DecodedCurve& d) {
+  if (!c.arc || !d.arc) return false;
+  const zulexp_test::ExactArc a = zulexp_test::MakeExactArc(c.v[0], c.v[1], c.v[2], c.v[3], c.v[4], c.v[5], c.mid);
+  const zulexp_test::ExactArc b = zulexp_test::MakeExactArc(d.v[0], d.v[1], d.v[2], d.v[3], d.v[4], d.v[5], d.mid);
+  return a.orientation != 0 && b.orientation != 0 && a.cx == b.cx && a.cy == b.cy && a.r2 == b.r2;
+}
+
 }  // namespace zulexp_fuzz

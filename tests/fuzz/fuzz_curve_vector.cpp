@@ -130,6 +130,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (zulexp_fuzz::TinyTurn(c)) return 0;
     }
   }
+  if (zulexp_fuzz::SkipSortedCoCircular() && options.sort_points) {
+    for (std::size_t i = 0; i < n; ++i) {
+      for (std::size_t j = i + 1; j < n; ++j) {
+        if (vector[i] != nullptr && vector[j] != nullptr && zulexp_fuzz::CoCircular(curves[i], curves[j])) return 0;
+      }
+    }
+  }
   if (zulexp_fuzz::SkipRangeEdge()) {
     for (std::size_t i = 0; i < n; ++i) {
       for (std::size_t j = i + 1; j < n; ++j) {

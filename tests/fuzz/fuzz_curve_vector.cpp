@@ -209,6 +209,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool allowed = status == failure;
     if (filters_only && status == -2) allowed = options.strict || options.sort_points || failure != 0;
     if (failure == 0 && status == -1 && may_fail_on_order) allowed = true;
+    // A degenerate arc the filters could not see: another pair's failure.
+    if (filters_only && failure == -3 && degenerate_arc && !degenerate_segment && status == pair_failure)
+      allowed = true;
     FUZZ_CHECK(allowed);
     for (const Points& d : out) FUZZ_CHECK(d.size() == 1 && zulexp_test::IsMarker(d[0]));
     return 0;

@@ -17,7 +17,7 @@ function(zulexp_require package)
   endforeach()
 endfunction()
 
-if(ZULEXP_BUILD_TESTS OR ZULEXP_BENCH_PEERS)
+if(ZULEXP_BUILD_TESTS OR ZULEXP_BENCH_PEERS OR ZULEXP_BUILD_FUZZ)
   find_path(ZULEXP_GMP_INCLUDE gmp.h)
   find_path(ZULEXP_GMPXX_INCLUDE gmpxx.h)
   find_library(ZULEXP_GMP_LIB gmp)
@@ -29,11 +29,29 @@ endif()
 if(ZULEXP_BUILD_TESTS)
   find_package(GTest QUIET)
   zulexp_require("GoogleTest (libgtest-dev)" GTest_FOUND)
+  find_package(Threads QUIET)
+  zulexp_require("POSIX threads" Threads_FOUND)
+endif()
+
+if(ZULEXP_BUILD_TESTS OR ZULEXP_BUILD_FUZZ)
   find_path(ZULEXP_MPFR_INCLUDE mpfr.h)
   find_library(ZULEXP_MPFR_LIB mpfr)
   zulexp_require("MPFR (libmpfr-dev)" ZULEXP_MPFR_INCLUDE ZULEXP_MPFR_LIB)
-  find_package(Threads QUIET)
-  zulexp_require("POSIX threads" Threads_FOUND)
+endif()
+
+# The fuzz targets need clang's libFuzzer runtime (libclang-rt-*-dev).
+if(ZULEXP_BUILD_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "ZULEXP_BUILD_FUZZ needs clang: configure a separate build directory with "
+      "-DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  include(CheckCXXSourceCompiles)
+  set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer")
+  check_cxx_source_compiles(
+    "#include <cstddef>\n#include <cstdint>\nextern \"C\" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }"
+    ZULEXP_HAVE_LIBFUZZER)
+  unset(CMAKE_REQUIRED_FLAGS)
+  zulexp_require("the libFuzzer runtime (libclang-rt-14-dev)" ZULEXP_HAVE_LIBFUZZER)
 endif()
 
 if(ZULEXP_BUILD_BENCH)

@@ -176,7 +176,10 @@ int DriverStorage::ComputeCandidatePairs(const std::vector<ZULExpPreparedCurve*>
                                          std::vector<ZULExpRecordList>& lists_a,
                                          std::vector<ZULExpRecordList>& lists_b) {
   std::size_t found = 0;
-  for (const auto& [i, j] : pairs) {
+  for (const auto& pair : pairs) {
+    // Plain names, not a structured binding: the lambda below captures
+    // them, which clang before 16 refuses for bindings.
+    const std::size_t i = pair.first, j = pair.second;
     ZULExpPairState* kept;
     const int s = ComputePair(*curves_a[i], *curves_b[j], &kept);
     if (s < 0) {

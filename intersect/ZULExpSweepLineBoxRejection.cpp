@@ -296,7 +296,10 @@ std::vector<std::pair<Id, Id>> OverlappingPairs(const SweepInput& in) {
   }
   SortByKey(starts);
 
-  for (const auto& [key, i] : starts) {
+  for (const Keyed& start : starts) {
+    // A plain name, not a structured binding: the lambda below captures
+    // it, which clang before 16 refuses for bindings.
+    const Id i = start.id;
     const double x = in.boxes[i].x_min;
     const std::size_t own = set_of(i);
     const std::size_t other = in.two_sets ? 1 - own : own;

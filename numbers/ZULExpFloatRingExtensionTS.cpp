@@ -120,9 +120,17 @@ Float::ZULExpFloatRingExtensionTS(double x) : exponent_(0) {
   mantissa_.sign_ = f.negative ? ZULExpNEGATIVE : ZULExpPOSITIVE;
 }
 
-Float::ZULExpFloatRingExtensionTS(BigInt&& m, int e) : mantissa_(std::move(m)), exponent_(e) { rightClean(); }
-Float::ZULExpFloatRingExtensionTS(BigInt& m, int e) : mantissa_(m), exponent_(e) { rightClean(); }
-Float::ZULExpFloatRingExtensionTS(const BigInt& m, int e) : mantissa_(m), exponent_(e) { rightClean(); }
+// A big integer may come with zero limbs on top (LeftShift leaves one per
+// call, so a chain of shifts stacks them); the estimate reads the top limbs
+// alone, so they are dropped here, and a mantissa left without limbs is zero.
+Float::ZULExpFloatRingExtensionTS(BigInt&& m, int e) : mantissa_(std::move(m)), exponent_(e) {
+  Limbs& l = mantissa_.limbs_;
+  while (!l.empty() && l.back() == 0) l.pop_back();
+  if (l.empty() && mantissa_.sign_ != ZULExpSIGNUNKNOWN) mantissa_.sign_ = ZULExpZERO;
+  rightClean();
+}
+Float::ZULExpFloatRingExtensionTS(BigInt& m, int e) : Float(BigInt(m), e) {}
+Float::ZULExpFloatRingExtensionTS(const BigInt& m, int e) : Float(BigInt(m), e) {}
 
 void Float::rightClean() {
   const int zeros = mantissa_.NumberOfRightZeros();

@@ -6,7 +6,9 @@
 // polynomial evaluated over this type has its true sign.
 //
 // Normal form (arithmetic results and the constructors from a big integer):
-// the lowest limb of the mantissa is nonzero.  Normalisation removes whole
+// the lowest limb of the mantissa is nonzero.  A sum or difference with a
+// zero operand is a plain copy of the other operand (negated for 0 - y,
+// which is normalised), so x + 0 keeps the form x has.  Normalisation removes whole
 // zero limbs from the low end (32 added to e per limb) and never shifts by
 // single bits, so a value has many representations (1 is 1 * 2^0 or
 // 2^20 * 2^-20); comparison never depends on the representation.  The
@@ -58,7 +60,8 @@ class ZULEXP_API ZULExpFloatRingExtensionTS {
   // [0, 2^20] * 2^-52.  +0 and -0 are zero with exponent 0.  Only finite x
   // are meaningful: an infinity gives 2^1024 and a NaN some finite number.
   ZULExpFloatRingExtensionTS(double x);  // NOLINT(google-explicit-constructor)
-  // m * 2^e, normalised; the first takes over m's limbs.
+  // m * 2^e, normalised (zero limbs at either end of m dropped); the first
+  // takes over m's limbs.
   ZULExpFloatRingExtensionTS(ZULExpBigIntegerTS&& m, int e);
   ZULExpFloatRingExtensionTS(ZULExpBigIntegerTS& m, int e);
   ZULExpFloatRingExtensionTS(const ZULExpBigIntegerTS& m, int e);

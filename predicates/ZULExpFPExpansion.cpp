@@ -98,7 +98,7 @@ void ZULExpFPExpansion::_Reserve(int n) {
   if (n <= capacity_) return;
   int grown = capacity_ + capacity_ / 2;
   if (grown < n) grown = n;
-  double* block = new double[grown];  // may throw: *this is unchanged then
+  double* block = new double[static_cast<std::size_t>(grown)];  // may throw: *this is unchanged then
   if (data_ != inline_) delete[] data_;
   data_ = block;
   capacity_ = grown;

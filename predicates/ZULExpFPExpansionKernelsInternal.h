@@ -228,7 +228,7 @@ class FPBuffer {
 
   double* Reserve(int n) {
     if (n > capacity_) {
-      heap_.reset(new double[n]);
+      heap_.reset(new double[static_cast<std::size_t>(n)]);
       data_ = heap_.get();
       capacity_ = n;
     }

@@ -2,10 +2,14 @@
 # Installs the packages the build, the tests and the benchmarks need that a
 # fresh machine of this kind lacks.  The library itself needs none of them:
 # GMP and MPFR are test oracles, QD and CGAL benchmark peers, rsvg-convert
-# (librsvg2-bin) renders the tool's pictures in its test.
+# (librsvg2-bin) renders the tool's pictures in its test, clang builds the
+# fuzz targets.
 set -euo pipefail
 need=()
-for pkg in cmake g++ libgtest-dev libbenchmark-dev libgmp-dev libmpfr-dev libqd-dev libcgal-dev pkg-config librsvg2-bin; do
+# clang and its runtime libraries (libFuzzer) serve the fuzz build alone;
+# the library and every other build use g++.
+for pkg in cmake g++ libgtest-dev libbenchmark-dev libgmp-dev libmpfr-dev libqd-dev libcgal-dev pkg-config librsvg2-bin \
+           clang libclang-rt-14-dev; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || need+=("$pkg")
 done
 if [ ${#need[@]} -gt 0 ]; then

@@ -30,6 +30,7 @@
 #include "support/CurvePairFixtures.h"
 #include "support/PairCheck.h"
 #include "support/PairConfigs.h"
+#include "support/PairReference.h"
 #include "support/TestInputs.h"
 
 namespace {
@@ -46,11 +47,6 @@ using zulexp_test::PositionOn;
 using zulexp_test::RowSum;
 using zulexp_test::Switches;
 using zulexp_test::Transform;
-using zulexp_test::Built;
-using zulexp_test::Curve;
-using zulexp_test::ExactCurve;
-using zulexp_test::MakeExact;
-using zulexp_test::PositionOn;
 using zulexp_test::SegmentParameter;
 using Config = zulexp_test::ArcPairConfig;
 using zulexp_test::A;
@@ -61,133 +57,7 @@ using zulexp_test::Exact;
 using zulexp_test::Surd;
 using zulexp_test::SurdPoint;
 
-// ---- the reference ------------------------------------------------------------------
-
-struct RefPoint {
-  bool set = false;
-  SurdPoint p;
-  int pos1 = -2, pos2 = -2;
-  bool shared = false, touching = false, overlap_end = false;
-};
-
-struct Reference {
-  int status = 0;
-  RefPoint p[2];
-};
-
-// The defining points the pre-pass compares: an arc's third point only
-// when it is on the arc.
-struct Defining {
-  double x, y;
-  int position;
-};
-std::vector<Defining> DefiningPoints(const Curve& c) {
-  if (!c.arc) return {{c.v[0], c.v[1], 0}, {c.v[2], c.v[3], 2}};
-  std::vector<Defining> d{{c.v[0], c.v[1], 0}};
-  if (c.mid) d.push_back({c.v[2], c.v[3], 1});
-  d.push_back({c.v[4], c.v[5], 2});
-  return d;
-}
-
-RefPoint SharedPoint(const Defining& a, const Defining& b) {
-  RefPoint r;
-  r.set = true;
-  r.p.x = zulexp_test::SurdOf(Exact(a.x));
-  r.p.y = zulexp_test::SurdOf(Exact(a.y));
-  r.pos1 = a.position;
-  r.pos2 = b.position;
-  r.shared = true;
-  return r;
-}
-
-bool CoCircular(const ExactCurve& a, const ExactCurve& b) {
-  return a.arc && b.arc && a.a.cx == b.a.cx && a.a.cy == b.a.cy && a.a.r2 == b.a.r2;
-}
-
-// What the entry reports for curves not on one circle: the common points of
-// the line (segment) or circle (arc) with the circle, those on both curves
-// kept; a defining point common to both in record 1 (and a second one in
-// record 2), else the points in the order of their abscissa (ordinate on a
-// vertical line), each in its own record; a tangent contact as one touching
-// point, which `strict` refuses when it lies on both curves.
-Reference Expect(const Curve& k1, const Curve& k2, bool strict) {
-  Reference ref;
-  const ExactCurve c1 = MakeExact(k1), c2 = MakeExact(k2);
-  if (c1.degenerate || c2.degenerate) {
-    ref.status = -3;
-    return ref;
-  }
-  EXPECT_FALSE(CoCircular(c1, c2)) << "arcs of one circle have their answers written out";
-  const zulexp_test::LineCircleMeeting m = zulexp_test::MeetCarriers(c1, c2);
-  bool on_both[2] = {false, false};
-  int pos[2][2];
-  for (int i = 0; i < m.count; ++i) {
-    pos[i][0] = PositionOn(c1, m.p[i]);
-    pos[i][1] = PositionOn(c2, m.p[i]);
-    on_both[i] = pos[i][0] >= 0 && pos[i][1] >= 0;
-  }
-  auto point = [&](int i) {
-    RefPoint r;
-    r.set = true;
-    r.p = m.p[i];
-    r.pos1 = pos[i][0];
-    r.pos2 = pos[i][1];
-    return r;
-  };
-  std::vector<RefPoint> matches;
-  for (const Defining& a : DefiningPoints(k1)) {
-    for (const Defining& b : DefiningPoints(k2)) {
-      if (a.x == b.x && a.y == b.y) matches.push_back(SharedPoint(a, b));
-    }
-  }
-  if (!matches.empty()) {
-    ref.p[0] = matches.front();
-    ref.status = 1;
-    if (matches.size() >= 2) {
-      ref.p[1] = matches.back();
-      ref.status = 2;
-      return ref;
-    }
-    EXPECT_GE(m.count, 1) << "a common defining point off the other circle";
-    if (m.count == 1) {
-      if (strict) {
-        ref = Reference{};
-        ref.status = -1;
-        return ref;
-      }
-      ref.p[0].touching = true;
-      return ref;
-    }
-    const int other_point = zulexp_test::SamePoint(m.p[0], ref.p[0].p.x.a, ref.p[0].p.y.a) ? 1 : 0;
-    if (on_both[other_point]) {
-      ref.p[1] = point(other_point);
-      ref.status = 2;
-    }
-    return ref;
-  }
-  if (m.count == 1) {
-    if (!on_both[0]) return ref;
-    if (strict) {
-      ref.status = -1;
-      return ref;
-    }
-    ref.p[0] = point(0);
-    ref.p[0].touching = true;
-    ref.status = 1;
-    return ref;
-  }
-  for (int i = 0; i < m.count; ++i) {
-    if (!on_both[i]) continue;
-    ref.p[i] = point(i);
-    ++ref.status;
-  }
-  return ref;
-}
-
-// Whether point 1 comes before point 2 along the first curve.
-bool FirstBeforeSecond(const Curve& k1, const Reference& ref) {
-  return zulexp_test::BeforeAlong(MakeExact(k1), ref.p[0].p, ref.p[1].p);
-}
+using namespace zulexp_test::curve_pairs;
 
 // ---- running the entry ----------------------------------------------------------------
 

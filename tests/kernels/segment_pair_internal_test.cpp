@@ -22,6 +22,7 @@
 #include "support/CurvePairFixtures.h"
 #include "support/PairCheck.h"
 #include "support/PairConfigs.h"
+#include "support/PairReference.h"
 #include "support/TestInputs.h"
 
 namespace {
@@ -40,116 +41,7 @@ const auto& kTransforms = zulexp_test::kSegmentPairTransforms;
 using zulexp_test::Exact;
 using zulexp_test::P2;
 
-struct Seg {
-  P2 a, b;
-};
-
-// ---- the reference ------------------------------------------------------------------
-
-// One expected point in a record slot.
-struct RefPoint {
-  bool set = false;
-  mpq_class x, y;
-  int pos1 = -2, pos2 = -2;
-  bool shared = false, touching = false, overlap_end = false;
-  mpq_class t_on_first;  // parameter along the first segment, for the order
-};
-
-struct Reference {
-  int status = 0;
-  RefPoint p[2];
-};
-
-bool SameDoubles(const P2& a, const P2& b) { return a.c[0] == b.c[0] && a.c[1] == b.c[1]; }
-
-int PositionOf(const mpq_class& t) { return t == 0 ? 0 : (t == 1 ? 2 : 1); }
-
-RefPoint DefiningPoint(const P2& p, int pos1, int pos2, const mpq_class& t) {
-  RefPoint r;
-  r.set = true;
-  r.x = Exact(p.c[0]);
-  r.y = Exact(p.c[1]);
-  r.pos1 = pos1;
-  r.pos2 = pos2;
-  r.shared = true;
-  r.t_on_first = t;
-  return r;
-}
-
-// What the entry reports, from exact geometry: a crossing or a touching
-// point in record 1; for segments sharing a stretch, the second extremity
-// of each segment that lies on the other (record 1 for the first segment's,
-// record 2 for the second's), a common second extremity once, and, when
-// neither second extremity lies on the other segment, the two first
-// extremities (the ends of the common part).
-Reference Expect(const Seg& s1, const Seg& s2, bool strict) {
-  Reference ref;
-  const zulexp_test::SegmentMeeting m = zulexp_test::MeetSegments(s1.a, s1.b, s2.a, s2.b);
-  if (m.degenerate) {
-    ref.status = -3;
-    return ref;
-  }
-  auto t1 = [&](const P2& p) { return zulexp_test::ParameterOnSegment(p, s1.a, s1.b); };
-  auto t2 = [&](const P2& p) { return zulexp_test::ParameterOnSegment(p, s2.a, s2.b); };
-  const P2* d1[2] = {&s1.a, &s1.b};
-  const P2* d2[2] = {&s2.a, &s2.b};
-  if (!m.parallel) {
-    if (m.t1 < 0 || m.t1 > 1 || m.t2 < 0 || m.t2 > 1) return ref;
-    ref.status = 1;
-    RefPoint& r = ref.p[0];
-    r.set = true;
-    r.x = m.x;
-    r.y = m.y;
-    r.pos1 = PositionOf(m.t1);
-    r.pos2 = PositionOf(m.t2);
-    r.t_on_first = m.t1;
-    for (const P2* a : d1) {
-      for (const P2* b : d2) r.shared = r.shared || SameDoubles(*a, *b);
-    }
-    return ref;
-  }
-  if (!m.collinear) return ref;
-  const mpq_class ta = t1(s2.a), tb = t1(s2.b);
-  const mpq_class lo = std::max(mpq_class(0), std::min(ta, tb));
-  const mpq_class hi = std::min(mpq_class(1), std::max(ta, tb));
-  if (lo > hi) return ref;
-  if (lo == hi) {
-    // One common point: an extremity of both.
-    for (int i = 0; i < 2; ++i) {
-      for (int j = 0; j < 2; ++j) {
-        if (!ref.p[0].set && SameDoubles(*d1[i], *d2[j])) {
-          ref.p[0] = DefiningPoint(*d1[i], 2 * i, 2 * j, mpq_class(i));
-          ref.p[0].touching = true;
-        }
-      }
-    }
-    EXPECT_TRUE(ref.p[0].set) << "a single common point that is not a common extremity";
-    ref.status = 1;
-    return ref;
-  }
-  if (strict) {
-    ref.status = -1;
-    return ref;
-  }
-  auto on = [](const mpq_class& t) { return t >= 0 && t <= 1; };
-  if (SameDoubles(s1.b, s2.b)) {
-    ref.p[0] = DefiningPoint(s1.b, 2, 2, mpq_class(1));
-  } else {
-    if (on(t2(s1.b))) ref.p[0] = DefiningPoint(s1.b, 2, PositionOf(t2(s1.b)), mpq_class(1));
-    if (on(tb)) ref.p[1] = DefiningPoint(s2.b, PositionOf(tb), 2, tb);
-    if (!ref.p[0].set && !ref.p[1].set) {
-      EXPECT_TRUE(on(t2(s1.a)) && on(ta));
-      ref.p[0] = DefiningPoint(s1.a, 0, PositionOf(t2(s1.a)), mpq_class(0));
-      ref.p[1] = DefiningPoint(s2.a, PositionOf(ta), 0, ta);
-    }
-  }
-  for (RefPoint& r : ref.p) {
-    if (!r.set) continue;
-    r.overlap_end = true;
-    ++ref.status;
-  }
-  return ref;
-}
+using namespace zulexp_test::segment_pairs;
 
 // ---- running the entry ----------------------------------------------------------------
 

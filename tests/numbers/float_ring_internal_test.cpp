@@ -291,6 +291,26 @@ TEST(FloatRingVsGmp, NormalFormOfShortMantissas) {
   std::printf("short-mantissa normal-form cases: %zu\n", cases);
 }
 
+// A mantissa built by a chain of left shifts carries one zero limb on top
+// per shift; made into a binary float it keeps its value, and its estimate
+// and bounds, which read the top limbs, stay right in every rounding mode.
+TEST(FloatRingVsGmp, MantissaWithZeroLimbsOnTop) {
+  for (int v : {1, -5, 0x7FFFFFFF}) {
+    BigInt m(v);
+    for (int shift : {40, 1, 33, 7, 64}) m = m.LeftShift(shift);
+    ASSERT_EQ(Access::Limbs(m).back(), 0u);
+    const mpq_class want = mpq_class(zulexp_test::ToMpz(m)) / 8;
+    const Float x(m, -3);
+    ExpectResult(x, want, "shifted mantissa");
+    for (int mode : zulexp_test::kRoundingModes) {
+      zulexp_test::ScopedRoundingMode r(mode);
+      EXPECT_LE(zulexp_test::Exact(x.LowerBound()), want) << v;
+      EXPECT_GE(zulexp_test::Exact(x.UpperBound()), want) << v;
+      EXPECT_EQ(x.Estimate(), want.get_d()) << v;
+    }
+  }
+}
+
 // 2x2 determinants of doubles across the range, near-singular ones included,
 // and their signs through compare.
 TEST(FloatRingVsGmp, Determinants) {

@@ -48,7 +48,7 @@ const Case kCases[] = {
      {true, {-0x1.ffffffffffffep+1023, -0x1p+0, -0x1p+0, 0.0, 0x1.05p-1010, 0.0}, false}},
 };
 
-TEST(RangeEdge, DISABLED_PointsJustInsideTheRangeStayFinite) {
+TEST(RangeEdge, PointsJustInsideTheRangeStayFinite) {
   for (const Case& k : kCases) {
     const zulexp_test::curve_pairs::Reference ref = zulexp_test::curve_pairs::ExpectAny(k.first, k.second, false);
     const Built a(k.first), b(k.second);
@@ -86,7 +86,7 @@ TEST(RangeEdge, DISABLED_PointsJustInsideTheRangeStayFinite) {
 // every caller mode.  In the modes that round an overflow to DBL_MAX
 // (downward, toward zero) the conversion's walk stops growing at DBL_MAX
 // and never ends: run this test only with the fix.
-TEST(RangeEdge, DISABLED_PointBeyondTheRangeIsInfiniteInEveryMode) {
+TEST(RangeEdge, PointBeyondTheRangeIsInfiniteInEveryMode) {
   const Curve first{true,
                     {0x1.72b4e764fe7fep+327, 0x1.e059489b9e753p+792, 0x1.1957ee9d11284p-61, 0x1.85ee738cc84bbp+775,
                      -0x1.a60e075211488p-295, -0x1.17d9363c20375p-456},

@@ -10,9 +10,11 @@
 #include <type_traits>
 
 // The filtered levels' numbers are copied as bytes (see the class).
+#if ZULEXP_CONDITIONALLY_TRIVIAL
 static_assert(std::is_trivially_copyable_v<ZULExpAlgebraicNumber<ZULExpDynamic>>);
 static_assert(std::is_trivially_copyable_v<ZULExpAlgebraicNumber<ZULExpInterval>>);
 static_assert(std::is_trivially_copyable_v<ZULExpAlgebraicNumber<ZULExpDownwardInterval>>);
+#endif
 
 namespace {
 

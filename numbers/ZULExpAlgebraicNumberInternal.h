@@ -42,9 +42,19 @@ enum ZULExpNumberKind : std::int32_t {
   ZULExpNUMBERQUADRATIC = 3,
 };
 
+#if defined(__clang__) && __clang_major__ < 16
+#define ZULEXP_CONDITIONALLY_TRIVIAL 0
+#else
+#define ZULEXP_CONDITIONALLY_TRIVIAL 1
+#endif
+
 template <class T>
 class ZULExpAlgebraicNumber {
-  static constexpr bool kTrivial = std::is_trivially_copyable_v<T> &&
+  // Trivial special members over the filtered types, chosen by constraints
+  // on them.  clang before 16 cannot choose between constrained
+  // destructors, so there (the fuzzing build) every T takes the general
+  // members.
+  static constexpr bool kTrivial = ZULEXP_CONDITIONALLY_TRIVIAL && std::is_trivially_copyable_v<T> &&
                                    std::is_trivially_copyable_v<ZULExpRationalNumber<T>> &&
                                    std::is_trivially_copyable_v<ZULExpQuadraticNumber<T>> &&
                                    std::is_trivially_destructible_v<T>;
@@ -60,27 +70,33 @@ class ZULExpAlgebraicNumber {
   explicit ZULExpAlgebraicNumber(ZULExpQuadraticNumber<T>&& q)
       : kind(ZULExpNUMBERQUADRATIC), quadratic(std::move(q)) {}
 
+#if ZULEXP_CONDITIONALLY_TRIVIAL
   ZULExpAlgebraicNumber(const ZULExpAlgebraicNumber&) requires kTrivial = default;
   ZULExpAlgebraicNumber(ZULExpAlgebraicNumber&&) noexcept requires kTrivial = default;
   ZULExpAlgebraicNumber& operator=(const ZULExpAlgebraicNumber&) requires kTrivial = default;
   ZULExpAlgebraicNumber& operator=(ZULExpAlgebraicNumber&&) noexcept requires kTrivial = default;
   ~ZULExpAlgebraicNumber() requires kTrivial = default;
+#define ZULEXP_GENERAL_MEMBER requires(!kTrivial)
+#else
+#define ZULEXP_GENERAL_MEMBER
+#endif
 
-  ZULExpAlgebraicNumber(const ZULExpAlgebraicNumber& other) requires(!kTrivial) : kind(ZULExpNUMBERUNDEF) {
+  ZULExpAlgebraicNumber(const ZULExpAlgebraicNumber& other) ZULEXP_GENERAL_MEMBER : kind(ZULExpNUMBERUNDEF) {
     ConstructFrom(other);
   }
-  ZULExpAlgebraicNumber(ZULExpAlgebraicNumber&& other) noexcept requires(!kTrivial) : kind(ZULExpNUMBERUNDEF) {
+  ZULExpAlgebraicNumber(ZULExpAlgebraicNumber&& other) noexcept ZULEXP_GENERAL_MEMBER : kind(ZULExpNUMBERUNDEF) {
     ConstructFrom(std::move(other));
   }
-  ZULExpAlgebraicNumber& operator=(const ZULExpAlgebraicNumber& other) requires(!kTrivial) {
+  ZULExpAlgebraicNumber& operator=(const ZULExpAlgebraicNumber& other) ZULEXP_GENERAL_MEMBER {
     if (this != &other) AssignFrom(other);
     return *this;
   }
-  ZULExpAlgebraicNumber& operator=(ZULExpAlgebraicNumber&& other) noexcept requires(!kTrivial) {
+  ZULExpAlgebraicNumber& operator=(ZULExpAlgebraicNumber&& other) noexcept ZULEXP_GENERAL_MEMBER {
     if (this != &other) AssignFrom(std::move(other));
     return *this;
   }
-  ~ZULExpAlgebraicNumber() requires(!kTrivial) { Destroy(); }
+  ~ZULExpAlgebraicNumber() ZULEXP_GENERAL_MEMBER { Destroy(); }
+#undef ZULEXP_GENERAL_MEMBER
 
   ZULExpNumberKind kind;
   union {

@@ -56,8 +56,8 @@ inline bool PointsInRange(const DecodedCurve& first, const DecodedCurve& second,
 
 // ZULEXP_FUZZ_SKIP_RANGE_EDGE=1 passes over inputs with a coordinate
 // beyond 2^1020 in magnitude, or two arcs whose common points may lie
-// beyond it, so that a run can go on past a known fault of the exact
-// conversion next to and beyond the end of the double range.
+// beyond it (the region of a mended fault of the exact conversion, see
+// tests/intersect/range_edge_test.cpp).
 inline bool SkipRangeEdge() {
   static const bool skip = std::getenv("ZULEXP_FUZZ_SKIP_RANGE_EDGE") != nullptr;
   return skip;

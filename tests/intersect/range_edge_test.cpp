@@ -5,11 +5,12 @@
 // fuzzer's reproducers (hexadecimal floats), checked against the exact
 // expectation of the pair tests.
 //
-// Disabled while the exact conversion still answers -infinity there: its
-// walk from an estimate that is not finite starts at 0 and doubles its
-// steps, and a step that overflows ends the walk with an infinity although
-// the exact coordinate is finite.  The same walk never ends for a point
-// beyond the range in a mode that rounds the overflow to DBL_MAX.
+// The exact conversion's walk from an estimate that is not finite starts
+// at 0 and doubles its steps; a step past the end of the range stops at
+// the largest double, so such a coordinate stays finite, and a point beyond
+// the range comes back infinite in every mode (before, the walk ended with
+// an infinity there, or never ended in a mode that rounds the overflow to
+// DBL_MAX).
 #include <gtest/gtest.h>
 
 #include <cfenv>

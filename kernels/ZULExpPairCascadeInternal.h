@@ -477,16 +477,49 @@ int LocateAlong(const ZULExpArcData<N>& data, const ZULExpTranslatedPoint<N>& p1
   return LocateOnArc(p1, data, a, p2, sx, sy, false);
 }
 
+// What a decided record tells the caller: a re-run of its kernel at another
+// level must not change it.
+struct DecidedFields {
+  explicit DecidedFields(const ZULExpIntersectionRecord& r) noexcept
+      : x(r.x), y(r.y), position1(r.position1), position2(r.position2), crossing(r.crossing),
+        shared(r.shared_defining_point), touching(r.touching), overlap_end(r.overlap_end) {}
+  void RestoreInto(ZULExpIntersectionRecord& r) const noexcept {
+    r.x = x;
+    r.y = y;
+    r.position1 = position1;
+    r.position2 = position2;
+    r.crossing = crossing;
+    r.shared_defining_point = shared;
+    r.touching = touching;
+    r.overlap_end = overlap_end;
+  }
+  double x, y;
+  std::int32_t position1, position2, crossing;
+  bool shared, touching, overlap_end;
+};
+
 // Runs the intersection kernel of a record's pair at level T, the pair's
-// curves in their own order.
+// curves in their own order, to give the records the points of that level.
+// A record that held a point before and still does keeps its coordinates,
+// positions, crossing and flags: a kernel at a filtered level may classify
+// a contact it cannot tell apart less finely (an overlap end as a touching
+// point, say), and its coordinates are converted anew; the first decision
+// stands, so the results do not depend on which later steps ran.
 template <class T, class CO, class CX>
 int RerunPairKernel(CO& o, CX& other, ZULExpPairState& state, bool o_is_second, bool strict, bool conversion) {
+  const bool had1 = state.record1.status == 1, had2 = state.record2.status == 1;
+  const DecidedFields kept1(state.record1), kept2(state.record2);
+  int s;
   if (o_is_second) {
     ZULExpIntersectionComputation<CX, CO> c(other, o, state, strict, conversion);
-    return c.template operator()<T>();
+    s = c.template operator()<T>();
+  } else {
+    ZULExpIntersectionComputation<CO, CX> c(o, other, state, strict, conversion);
+    s = c.template operator()<T>();
   }
-  ZULExpIntersectionComputation<CO, CX> c(o, other, state, strict, conversion);
-  return c.template operator()<T>();
+  if (had1 && state.record1.status == 1) kept1.RestoreInto(state.record1);
+  if (had2 && state.record2.status == 1) kept2.RestoreInto(state.record2);
+  return s;
 }
 
 }  // namespace zulexp_detail

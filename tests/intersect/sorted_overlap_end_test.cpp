@@ -5,9 +5,9 @@
 // two-curve overload gives it.  The case is the inside-vector fuzzer's
 // reproducer (hexadecimal floats).
 //
-// Disabled while the order phase with the filtered stages on still comes
-// back with the overlap end flagged touching as well (the exact stage alone
-// gives the two-curve flags).
+// The order phase re-runs pair kernels at the filtered levels to get their
+// points; such a re-run once rewrote the record's flags with its own, less
+// fine classification (touching as well as overlap end).
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -17,7 +17,7 @@
 
 namespace {
 
-TEST(SortedOverlapEnd, DISABLED_OrderingKeepsTheFlagsOfTheTwoCurveOverload) {
+TEST(SortedOverlapEnd, OrderingKeepsTheFlagsOfTheTwoCurveOverload) {
   const double e = 0x1p+3, below = 0x1.fffffffffffffp+2, above = 0x1.0000000000001p+3;
   ZULExpArc2D first(e, e, e, below, above, above, true);
   ZULExpArc2D second(e, below, e, e, above, above, false);

@@ -345,8 +345,12 @@ class ArcStep {
   template <class T>
   int Prepare() {
     if (origin_ == nullptr) return 0;
+    // Computed now also when the verdict is negative: a degenerate verdict
+    // of an underflowed stage is rolled back with the level's data.
+    const std::uint32_t before = levels_.computed_levels();
     const int s = levels_.PrepareLevel<T>(origin_);
-    if (s == 1) prepared_now_ |= ZULExpLevelOf<T>;
+    if ((before & ZULExpLevelOf<T>) == 0 && (levels_.computed_levels() & ZULExpLevelOf<T>) != 0)
+      prepared_now_ |= ZULExpLevelOf<T>;
     return s;
   }
   bool FilteredBlocked() const noexcept { return blocked_; }

@@ -343,8 +343,11 @@ class PairStep {
     } else {
       const double* origin = c_.Origin();
       return c_.EachCurve([origin](auto& curve, bool& now) {
+        // Computed now also when the verdict is negative (a degenerate
+        // curve): after an underflow the level's data must go with it.
+        const std::uint32_t before = curve.computed_levels();
         const int s = curve.template PrepareLevel<T>(origin);
-        if (s == 1) now = true;
+        if ((before & ZULExpLevelOf<T>) == 0 && (curve.computed_levels() & ZULExpLevelOf<T>) != 0) now = true;
         return s < 0 ? s : 0;
       });
     }

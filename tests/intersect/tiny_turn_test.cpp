@@ -7,12 +7,11 @@
 // point sits one ulp from its first extremity, with a segment from its
 // second extremity.
 //
-// Disabled while the batch overloads still take such an arc for
-// degenerate when its turn is below 2^-1074: once the batch has computed
-// its box (with the dynamic stage on), its pairs fail with -3 (the pair
-// list) or give no point (inside a vector, vector against vector), while
-// the two-curve overload, which computes no box first, and one curve
-// against a vector find the points.
+// The fault this pins: the box computation's filtered stage computed such
+// an arc's level data, found the underflowed turn zero, and its rollback
+// kept the data because a degenerate verdict did not count as "prepared
+// now"; the pairs then read the stale verdict without an underflow and
+// failed with -3 or gave no point.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -33,7 +32,7 @@ Case HalfCircle(const char* name, double s) {
   return {name, ZULExpArc2D(0, 0, s, s, 2 * s, 0, true), ZULExpSegment2D(s, -s, s, 2 * s)};
 }
 
-TEST(TinyTurn, DISABLED_BatchOverloadsAgreeWithTheTwoCurveOverload) {
+TEST(TinyTurn, BatchOverloadsAgreeWithTheTwoCurveOverload) {
   const Case cases[] = {
       HalfCircle("radius 2^-500 (turn normal)", 0x1p-500),
       HalfCircle("radius 2^-520 (turn subnormal)", 0x1p-520),

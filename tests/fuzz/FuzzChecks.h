@@ -73,10 +73,9 @@ inline bool NearRangeEdge(const DecodedCurve& a, const DecodedCurve& b) {
 }
 
 // ZULEXP_FUZZ_SKIP_TINY_TURN=1 passes over arcs whose turn (the cross
-// product (m - e1) x (e2 - e1)) is nonzero but below the normal range, so
-// that a run can go on past a known fault of the batch overloads: such an
-// arc, once its box is computed with the dynamic stage, is taken for
-// degenerate by its pairs.
+// product (m - e1) x (e2 - e1)) is nonzero but below the normal range (the
+// region of a mended fault: such an arc, once its box was computed with the
+// dynamic stage, was taken for degenerate by its pairs).
 inline bool SkipTinyTurn() {
   static const bool skip = std::getenv("ZULEXP_FUZZ_SKIP_TINY_TURN") != nullptr;
   return skip;
@@ -88,9 +87,9 @@ inline bool TinyTurn(const DecodedCurve& c) {
 }
 
 // ZULEXP_FUZZ_SKIP_SORTED_COCIRCULAR=1 passes over sorted batch runs with
-// two arcs of one circle, so that a run can go on past a known fault of the
-// batch's order phase: the overlap end of such a pair, on a curve whose
-// points are ordered, may come back flagged touching as well.
+// two arcs of one circle (the region of a mended fault: the overlap end of
+// such a pair, on a curve whose points were ordered, came back flagged
+// touching as well).
 inline bool SkipSortedCoCircular() {
   static const bool skip = std::getenv("ZULEXP_FUZZ_SKIP_SORTED_COCIRCULAR") != nullptr;
   return skip;

@@ -76,7 +76,7 @@ void operator delete[](void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 
-struct Spec {
+struct CurveDef {
   bool arc;
   double c[6];
 };
@@ -91,13 +91,13 @@ void ArcOn(std::mt19937_64& rng, double cx, double cy, double r, double* out) {
   }
 }
 
-std::vector<Spec> RandomSet(std::size_t n) {
+std::vector<CurveDef> RandomSet(std::size_t n) {
   std::mt19937_64 rng(1600 + n);
   const double side = 2.0 * std::sqrt(static_cast<double>(n));
   std::uniform_real_distribution<double> at(0.0, side), u(-1.0, 1.0);
-  std::vector<Spec> v(n);
+  std::vector<CurveDef> v(n);
   for (std::size_t i = 0; i < n; ++i) {
-    Spec& s = v[i];
+    CurveDef& s = v[i];
     const double cx = at(rng), cy = at(rng);
     s.arc = (i % 2) == 1;
     if (s.arc) {
@@ -112,13 +112,13 @@ std::vector<Spec> RandomSet(std::size_t n) {
   return v;
 }
 
-Spec Seg(double x1, double y1, double x2, double y2) { return {false, {x1, y1, x2, y2, 0, 0}}; }
-Spec Arc(double x1, double y1, double xm, double ym, double x2, double y2) { return {true, {x1, y1, xm, ym, x2, y2}}; }
+CurveDef Seg(double x1, double y1, double x2, double y2) { return {false, {x1, y1, x2, y2, 0, 0}}; }
+CurveDef Arc(double x1, double y1, double xm, double ym, double x2, double y2) { return {true, {x1, y1, xm, ym, x2, y2}}; }
 
 // One tile at (ox, oy), 13 curves.  The fillets are quarter circles of
 // radius 5 whose third point is a Pythagorean point (3, 4) of the circle,
 // so every tangency and every shared extremity is exact in doubles.
-void Tile(double ox, double oy, std::vector<Spec>& v) {
+void Tile(double ox, double oy, std::vector<CurveDef>& v) {
   v.push_back(Seg(ox + 5, oy, ox + 11, oy));                                  // bottom
   v.push_back(Arc(ox + 11, oy, ox + 14, oy + 1, ox + 16, oy + 5));            // fillet
   v.push_back(Seg(ox + 16, oy + 5, ox + 16, oy + 11));                        // right
@@ -134,9 +134,9 @@ void Tile(double ox, double oy, std::vector<Spec>& v) {
   v.push_back(Seg(ox + 3, oy + 3, ox + 13, oy + 13));                         // diagonal
 }
 
-std::vector<Spec> CadSet(std::size_t n) {
+std::vector<CurveDef> CadSet(std::size_t n) {
   const std::size_t per_side = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(n) / 13.0)));
-  std::vector<Spec> v;
+  std::vector<CurveDef> v;
   v.reserve(per_side * per_side * 13 + per_side);
   const double pitch = 20.0, width = pitch * static_cast<double>(per_side);
   for (std::size_t row = 0; row < per_side; ++row) {
@@ -149,8 +149,8 @@ std::vector<Spec> CadSet(std::size_t n) {
 
 // Owns the curves of a set and hands them out as the vector of pointers.
 struct Drawing {
-  explicit Drawing(const std::vector<Spec>& specs) {
-    for (const Spec& s : specs) {
+  explicit Drawing(const std::vector<CurveDef>& defs) {
+    for (const CurveDef& s : defs) {
       if (s.arc) {
         owned.push_back(std::make_unique<ZULExpArc2D>(s.c[0], s.c[1], s.c[2], s.c[3], s.c[4], s.c[5], true));
       } else {
@@ -160,7 +160,7 @@ struct Drawing {
     }
     // k: pairs whose boxes overlap, by a sweep over x_min.
     std::vector<ZULExpBoundingBox> boxes;
-    for (const Spec& s : specs) {
+    for (const CurveDef& s : defs) {
       ZULExpBoundingBox b = s.arc ? static_cast<const ZULExpArc2D&>(*owned[boxes.size()]).ComputeBoundingBox()
                                   : static_cast<const ZULExpSegment2D&>(*owned[boxes.size()]).ComputeBoundingBox();
       boxes.push_back(b);
@@ -257,9 +257,9 @@ using Traits = CGAL::Arr_circle_segment_traits_2<K>;
 
 void BM_Cgal(benchmark::State& state, int family, std::size_t n) {
   const Drawing& d = Set(family, n);
-  const std::vector<Spec> specs = family == 0 ? RandomSet(n) : CadSet(n);
+  const std::vector<CurveDef> defs = family == 0 ? RandomSet(n) : CadSet(n);
   std::vector<Traits::Curve_2> curves;
-  for (const Spec& s : specs) {
+  for (const CurveDef& s : defs) {
     if (s.arc) {
       curves.emplace_back(K::Point_2(s.c[0], s.c[1]), K::Point_2(s.c[2], s.c[3]), K::Point_2(s.c[4], s.c[5]));
     } else {

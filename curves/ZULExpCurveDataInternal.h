@@ -167,45 +167,77 @@ inline T Negative(const T& x) {
 // The center relative to p is (-Nx/D, Ny/D), so X = pu D - Nx and
 // Y = pv D + Ny with (pu, pv) = p - origin, and K = -(Nx^2 + Ny^2).
 // A decided orientation (0 included) is also stored in the arc's cache.
+
+// The defining triple (p, q, r) of `arc` in that order, and the chords
+// b = q - p and c = r - p formed in T.
 template <class T>
-void ComputeArcData(const ZULExpArc2D& arc, const double* origin, ZULExpArcData<T>& d) {
+struct ZULExpArcChords {
+  const ZULExpPoint2D* p;
+  T bx, by, cx, cy;
+};
+
+template <class T>
+ZULExpArcChords<T> ArcChords(const ZULExpArc2D& arc) {
   const ZULExpPoint2D& e1 = arc.extremity1();
   const ZULExpPoint2D& e2 = arc.extremity2();
   const ZULExpPoint2D& p = arc.is_mid_point() ? e1 : arc.mid_point();
   const ZULExpPoint2D& q = arc.is_mid_point() ? arc.mid_point() : e1;
+  return {&p, ZULExpDifference<T>(q.x, p.x), ZULExpDifference<T>(q.y, p.y), ZULExpDifference<T>(e2.x, p.x),
+          ZULExpDifference<T>(e2.y, p.y)};
+}
+
+// D = 2 (bx cy - cx by).
+template <class T>
+T ArcDeterminant(const ZULExpArcChords<T>& h) {
+  T d = h.bx * h.cy;
+  d -= h.cx * h.by;
+  zulexp_detail::ScaleByPowerOfTwo(d, 1);
+  return d;
+}
+
+// X, Y and K from the chords and D.
+template <class T, class Circle>
+void ArcCenterAndRadius(const ZULExpArcChords<T>& h, const double* origin, Circle& d) {
+  const T lb = h.bx * h.bx + h.by * h.by;
+  const T lc = h.cx * h.cx + h.cy * h.cy;
+  const T nx = h.by * lc - h.cy * lb;
+  const T ny = h.bx * lc - h.cx * lb;
+  d.X = ZULExpDifference<T>(h.p->x, origin[0]) * d.D - nx;
+  d.Y = ZULExpDifference<T>(h.p->y, origin[1]) * d.D + ny;
+  d.K = zulexp_detail::Negative(nx * nx + ny * ny);
+}
+
+template <class T>
+void ComputeArcData(const ZULExpArc2D& arc, const double* origin, ZULExpArcData<T>& d) {
   d.curve = &arc;
-  d.start = MakePoint<T>(e1.x, e1.y, origin);
-  d.end = MakePoint<T>(e2.x, e2.y, origin);
-  const T bx = ZULExpDifference<T>(q.x, p.x);
-  const T by = ZULExpDifference<T>(q.y, p.y);
-  const T cx = ZULExpDifference<T>(e2.x, p.x);
-  const T cy = ZULExpDifference<T>(e2.y, p.y);
-  d.D = bx * cy;
-  d.D -= cx * by;
-  zulexp_detail::ScaleByPowerOfTwo(d.D, 1);
+  d.start = MakePoint<T>(arc.extremity1().x, arc.extremity1().y, origin);
+  d.end = MakePoint<T>(arc.extremity2().x, arc.extremity2().y, origin);
+  const ZULExpArcChords<T> h = ArcChords<T>(arc);
+  d.D = ArcDeterminant(h);
   d.orientation = d.D.Sign();
   if (d.orientation == ZULExpSIGNUNKNOWN) return;
   zulexp_detail::CurveAccess::SetOrientationCache(arc, d.orientation);
-  const T lb = bx * bx + by * by;
-  const T lc = cx * cx + cy * cy;
-  const T nx = by * lc - cy * lb;
-  const T ny = bx * lc - cx * lb;
-  d.X = ZULExpDifference<T>(p.x, origin[0]) * d.D - nx;
-  d.Y = ZULExpDifference<T>(p.y, origin[1]) * d.D + ny;
-  d.K = zulexp_detail::Negative(nx * nx + ny * ny);
+  ArcCenterAndRadius(h, origin, d);
 }
 
 // The line data of `segment` at level T.  Always certain: nothing is
 // decided here.
-template <class T>
-void ComputeSegmentData(const ZULExpSegment2D& segment, const double* origin, ZULExpSegmentData<T>& d) {
+// The line's coefficients a, b, c of `segment` into d (any type with
+// members a, b, c of type T).
+template <class T, class Line>
+void SegmentLine(const ZULExpSegment2D& segment, const double* origin, Line& d) {
   const ZULExpPoint2D& e1 = segment.extremity1();
   const ZULExpPoint2D& e2 = segment.extremity2();
-  d.curve = &segment;
-  d.start = MakePoint<T>(e1.x, e1.y, origin);
-  d.end = MakePoint<T>(e2.x, e2.y, origin);
   d.a = ZULExpDifference<T>(e2.y, e1.y);
   d.b = ZULExpDifference<T>(e1.x, e2.x);
   d.c = zulexp_detail::Negative(d.a * ZULExpDifference<T>(e1.x, origin[0]));
   d.c -= d.b * ZULExpDifference<T>(e1.y, origin[1]);
+}
+
+template <class T>
+void ComputeSegmentData(const ZULExpSegment2D& segment, const double* origin, ZULExpSegmentData<T>& d) {
+  d.curve = &segment;
+  d.start = MakePoint<T>(segment.extremity1().x, segment.extremity1().y, origin);
+  d.end = MakePoint<T>(segment.extremity2().x, segment.extremity2().y, origin);
+  SegmentLine<T>(segment, origin, d);
 }

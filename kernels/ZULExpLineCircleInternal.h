@@ -23,10 +23,12 @@
 // A decision found at one level is reused by every later level and step.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <utility>
 
 #include "curves/ZULExpArcLevelsInternal.h"
+#include "kernels/ZULExpBoundedDoubleDoubleInternal.h"
 #include "kernels/ZULExpCommonStretchInternal.h"
 #include "kernels/ZULExpIntersectionRecord.h"
 #include "kernels/ZULExpLocateInternal.h"
@@ -96,9 +98,10 @@ struct RadicalLine {
   N a, b, c;
 };
 
-template <class N>
-RadicalLine<N> MakeRadicalLine(const ZULExpArcData<N>& d1, const ZULExpArcData<N>& d2) {
+template <class Circle>
+auto MakeRadicalLine(const Circle& d1, const Circle& d2) {
   using zulexp_detail::TimesPowerOfTwo;
+  using N = decltype(d1.D);
   RadicalLine<N> l;
   const N dx = d1.D * d2.X - d2.D * d1.X;
   const N dy = d1.D * d2.Y - d2.D * d1.Y;
@@ -131,8 +134,8 @@ struct Setup {
   N a2, b2;
 };
 
-template <class N>
-Setup<N> LineCircleSetup(const Line<N>& line, const ZULExpArcData<N>& circle) {
+template <class N, class Circle>
+Setup<N> LineCircleSetup(const Line<N>& line, const Circle& circle) {
   Setup<N> s;
   s.a2 = line.a * line.a;
   s.b2 = line.b * line.b;
@@ -147,15 +150,15 @@ Setup<N> LineCircleSetup(const Line<N>& line, const ZULExpArcData<N>& circle) {
 }
 
 // B = D (b^2 X - a (D c + b Y)).
-template <class N>
-N AbscissaB(const Setup<N>& s, const Line<N>& line, const ZULExpArcData<N>& circle) {
+template <class N, class Circle>
+N AbscissaB(const Setup<N>& s, const Line<N>& line, const Circle& circle) {
   N t = s.Dc + line.b * circle.Y;
   t = s.b2 * circle.X - line.a * t;
   return circle.D * t;
 }
 // B' = D (a^2 Y - b (D c + a X)).
-template <class N>
-N OrdinateB(const Setup<N>& s, const Line<N>& line, const ZULExpArcData<N>& circle) {
+template <class N, class Circle>
+N OrdinateB(const Setup<N>& s, const Line<N>& line, const Circle& circle) {
   N t = s.Dc + line.a * circle.X;
   t = s.a2 * circle.Y - line.b * t;
   return circle.D * t;
@@ -318,12 +321,117 @@ int SolveLineCircle(C& c, const ZULExpArcData<ZULExpStageNumber<T>>& circle,
   return 2;
 }
 
+// ---- Converting a placed point in bounded double-double ----
+//
+// The filtered levels decide where the points of a line and a circle lie
+// long before their own error accounting proves the coordinates within the
+// output tolerance: the quadratic coefficients are polynomials of degree
+// up to twenty in the defining doubles, and their intervals (or dynamic
+// bounds) are some hundreds of units wide.  Rather than handing the whole
+// pair to the exact stage, a point placed on both curves is converted from
+// the same formulas evaluated again from the defining doubles in bounded
+// double-double (ZULExpBoundedDoubleDoubleInternal.h).  Its decisions are
+// the level's own; only the coordinates come from the second evaluation,
+// and only when its bound proves them.
+namespace refine {
+
+using Bounded = zulexp_detail::ZULExpBoundedDD;
+
+struct Circle {
+  Bounded D, X, Y, K;
+};
+struct LineCoefficients {
+  Bounded a, b, c;
+};
+
+inline Circle CircleOf(const ZULExpArc2D& arc, const double* origin) {
+  Circle d;
+  const ZULExpArcChords<Bounded> h = ArcChords<Bounded>(arc);
+  d.D = ArcDeterminant(h);
+  ArcCenterAndRadius(h, origin, d);
+  return d;
+}
+
+inline LineCoefficients LineOf(const ZULExpSegment2D& segment, const double* origin) {
+  LineCoefficients l;
+  SegmentLine<Bounded>(segment, origin, l);
+  return l;
+}
+
+// The circle and the line that SolveLineCircle was given, per pair type.
+inline void CircleAndLine(const ZULExpIntersectionComputation<ZULExpPreparedArc, ZULExpPreparedArc>& c,
+                          Circle& circle, LineCoefficients& line) {
+  circle = CircleOf(c.first.arc(), c.origin);
+  const RadicalLine<Bounded> r = MakeRadicalLine(circle, CircleOf(c.second.arc(), c.origin));
+  line = {r.a, r.b, r.c};
+}
+inline void CircleAndLine(const ZULExpIntersectionComputation<ZULExpPreparedArc, ZULExpPreparedSegment>& c,
+                          Circle& circle, LineCoefficients& line) {
+  circle = CircleOf(c.first.arc(), c.origin);
+  line = LineOf(c.second.segment(), c.origin);
+}
+inline void CircleAndLine(const ZULExpIntersectionComputation<ZULExpPreparedSegment, ZULExpPreparedArc>& c,
+                          Circle& circle, LineCoefficients& line) {
+  circle = CircleOf(c.second.arc(), c.origin);
+  line = LineOf(c.first.segment(), c.origin);
+}
+
+// A u^2 - 2 B u + C and A v^2 - 2 B' v + C', formed once per pair.
+struct Equations {
+  bool formed = false;
+  Bounded A, bu, cu, bv, cv;
+};
+
+// The records of SolveLineCircle's two-point answers have a quadratic
+// coordinate (A, B, C) or the rational B / A on each axis (B' and C' for
+// the ordinate); no other kind reaches here.
+inline Bounded Coordinate(const Equations& e, const auto& v, const Bounded& b, const Bounded& c) {
+  if (v.kind == ZULExpNUMBERQUADRATIC) return zulexp_detail::QuadraticRootBounded(e.A, b, c, v.quadratic.is_minus_root);
+  if (v.kind == ZULExpNUMBERRATIONAL) return zulexp_detail::Quotient(b, e.A);
+  return {0.0, 0.0, INFINITY};
+}
+
+template <class T, class C>
+int ConvertPlaced(C& c, ZULExpIntersectionRecord& r, int position1, int position2, Equations& e) {
+  const zulexp_detail::BoundedScope bounded;
+  if (!e.formed) {
+    Circle circle;
+    LineCoefficients l;
+    CircleAndLine(c, circle, l);
+    const Line<Bounded> line{l.a, l.b, l.c};
+    const Setup<Bounded> s = LineCircleSetup(line, circle);
+    e.A = s.A;
+    e.bu = AbscissaB(s, line, circle);
+    e.cu = Constant(s, line.b, s.b2, circle.Y);
+    e.bv = OrdinateB(s, line, circle);
+    e.cv = Constant(s, line.a, s.a2, circle.X);
+    e.formed = true;
+  }
+  const ZULExpTranslatedPoint<ZULExpStageNumber<T>>& p = r.Point<T>();
+  double x, y;
+  if (!zulexp_detail::RoundedBoundedCoordinate(Coordinate(e, p.x, e.bu, e.cu), c.origin[0], x) ||
+      !zulexp_detail::RoundedBoundedCoordinate(Coordinate(e, p.y, e.bv, e.cv), c.origin[1], y))
+    return -2;
+  r.x = x;
+  r.y = y;
+  r.position1 = position1;
+  r.position2 = position2;
+  return 1;
+}
+
+}  // namespace refine
+
 // After SolveLineCircle answered 2: each record still undecided placed on
 // both curves and accepted.  The number of points, or -2.
 template <class T, class C>
 int PlaceBoth(C& c) {
+  refine::Equations equations;
   for (ZULExpIntersectionRecord* r : {&c.record1, &c.record2}) {
-    if (r->status == -2) r->status = PlaceOnBoth<T>(*r, c.first, c.second, c.conversion_flag);
+    if (r->status == -2) {
+      r->status = PlaceOnBoth<T>(*r, c.first, c.second, c.conversion_flag, [&](int position1, int position2) {
+        return refine::ConvertPlaced<T>(c, *r, position1, position2, equations);
+      });
+    }
   }
   if (c.record1.status == -2 || c.record2.status == -2) return -2;
   return c.record1.status + c.record2.status;

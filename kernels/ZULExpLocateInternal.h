@@ -211,11 +211,22 @@ ZULExpPlacement Place(ZULExpIntersectionRecord& record, const ZULExpPreparedArc&
 // both, accepts it (AcceptPoint; `refined` is the conversion switch).  1, 0
 // (not on a curve) or -2 (undecided, or a filtered level that cannot prove
 // the coordinates' accuracy).
-template <class T, class C1, class C2>
-int PlaceOnBoth(ZULExpIntersectionRecord& record, const C1& first, const C2& second, bool refined) {
+// unconverted(position1, position2): the last resort of a filtered level
+// whose own accounting could not convert a point it has placed on both
+// curves; its answer (1 accepted, -2 undecided) is the placement's.
+template <class T, class C1, class C2, class Fallback>
+int PlaceOnBoth(ZULExpIntersectionRecord& record, const C1& first, const C2& second, bool refined,
+                Fallback&& unconverted) {
   const ZULExpPlacement p1 = Place<T>(record, first);
   if (p1.status != 1) return p1.status;
   const ZULExpPlacement p2 = Place<T>(record, second);
   if (p2.status != 1) return p2.status;
-  return AcceptPoint<T>(record, p1.position, p2.position, refined);
+  const int accepted = AcceptPoint<T>(record, p1.position, p2.position, refined);
+  if (ZULExpLevelOf<T> == ZULExpLEVEL_EXACT || accepted != -2) return accepted;
+  return unconverted(p1.position, p2.position);
+}
+
+template <class T, class C1, class C2>
+int PlaceOnBoth(ZULExpIntersectionRecord& record, const C1& first, const C2& second, bool refined) {
+  return PlaceOnBoth<T>(record, first, second, refined, [](int, int) { return -2; });
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "kernels/ZULExpBoundedDoubleDoubleInternal.h"
 #include "kernels/ZULExpIntersectionRecord.h"
 #include "numbers/ZULExpAlgebraicNumberInternal.h"
 #include "numbers/ZULExpExactAccessInternal.h"
@@ -164,17 +165,7 @@ bool ApproximateFiltered(const ZULExpAlgebraicNumber<N>& v, bool nearest, Approx
 // double-double x = hi + lo is always normalised by Fast-Two-Sum, so that
 // |lo| <= u |hi|.
 
-// Round to nearest from construction, the caller's mode again on every
-// path out; switched only when MXCSR does not already say so.
-class NearestScope {
- public:
-  NearestScope() {
-    if (zulexp_detail::GetSseRound() != FE_TONEAREST) zulexp_detail::SetRound(FE_TONEAREST);
-  }
-
- private:
-  ZULExpRounding guard_;
-};
+using zulexp_detail::NearestScope;
 
 struct DD {
   double hi, lo;
@@ -543,6 +534,19 @@ bool ConvertCoordinate(const ZULExpAlgebraicNumber<ZULExpStageNumber<T>>& v, dou
 }
 
 }  // namespace
+
+// v's bound e gives RoundedSum's relative bound e / |v.hi|, doubled there
+// into an absolute one at least e.
+bool zulexp_detail::RoundedBoundedCoordinate(const ZULExpBoundedDD& v, double oc, double& out) {
+  if (!(v.err >= 0) || !(v.err < INFINITY)) return false;
+  if (v.hi == 0) {
+    if (v.err != 0) return false;
+    out = oc;
+    return true;
+  }
+  const double eta = v.err / std::fabs(v.hi) * ZULExpBoundedDD::kInflate;
+  return RoundedSum(DD{v.hi, v.lo}, 0, eta, oc, out);
+}
 
 template <class T>
 int AcceptPoint(ZULExpIntersectionRecord& record, std::int32_t position1, std::int32_t position2, bool refined) {

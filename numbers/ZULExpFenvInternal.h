@@ -176,6 +176,23 @@ inline unsigned int ReadStageStatus() noexcept {
 }
 #endif
 
+// The exception flags of the library's arithmetic unit, to be put back
+// after a computation whose flags must not count as the stage's (one that
+// proves its own bounds below the normal range).
+#if ZULEXP_INLINE_FENV
+inline unsigned int SaveSseFlags() noexcept { return ReadMxcsr() & static_cast<unsigned int>(FE_ALL_EXCEPT); }
+inline void RestoreSseFlags(unsigned int flags) noexcept {
+  const unsigned int csr = ReadMxcsr();
+  if ((csr & static_cast<unsigned int>(FE_ALL_EXCEPT)) != flags)
+    WriteMxcsr((csr & ~static_cast<unsigned int>(FE_ALL_EXCEPT)) | flags);
+}
+#else
+inline unsigned int SaveSseFlags() noexcept { return static_cast<unsigned int>(std::fetestexcept(FE_ALL_EXCEPT)); }
+inline void RestoreSseFlags(unsigned int flags) noexcept {
+  std::feclearexcept(FE_ALL_EXCEPT & ~static_cast<int>(flags));
+}
+#endif
+
 // Did the stage whose status word this is leave the range in which its
 // error bounds hold?
 inline bool OverUnderflowIn(unsigned int status) noexcept {

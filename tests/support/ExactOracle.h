@@ -31,6 +31,7 @@
 #include <array>
 #include <bit>
 #include <climits>
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
@@ -556,8 +557,13 @@ inline mpq_class ParameterOnSegment(const P2& p, const P2& a, const P2& b) {
 
 // |r - exact| within k ulps of max(|exact|, |o|) (the ulp taken at a
 // double not above that maximum, so the test is never looser).
+// A coordinate beyond the double range comes back infinite, with its sign.
+inline bool InfiniteBeyondRange(double r, int beyond_max, int beyond_min) {
+  return r == INFINITY ? beyond_max > 0 : (r == -INFINITY ? beyond_min < 0 : false);
+}
+
 inline bool WithinUlpsOf(double r, const mpq_class& exact, double o, int k) {
-  if (!std::isfinite(r)) return false;
+  if (!std::isfinite(r)) return InfiniteBeyondRange(r, cmp(exact, mpq_class(DBL_MAX)), cmp(exact, mpq_class(-DBL_MAX)));
   mpq_class ae = abs(exact);
   double m = ae.get_d();  // truncated: not above |exact|
   if (std::fabs(o) > m) m = std::fabs(o);
@@ -683,7 +689,7 @@ inline double SurdMagnitude(const Surd& x) {
 // above that maximum (|x| from SurdMagnitude, lowered by 2^-30 for its own
 // rounding), so the test is never looser.
 inline bool WithinUlpsOf(double r, const Surd& x, double o, int k) {
-  if (!std::isfinite(r)) return false;
+  if (!std::isfinite(r)) return InfiniteBeyondRange(r, Compare(x, mpq_class(DBL_MAX)), Compare(x, mpq_class(-DBL_MAX)));
   double m = SurdMagnitude(x) * (1.0 - 0x1p-30);
   if (std::fabs(o) > m) m = std::fabs(o);
   const double ulp = m >= 0x1p-1022 ? std::ldexp(1.0, std::ilogb(m) - 52) : 0x1p-1074;

@@ -34,6 +34,7 @@
 #include "kernels/ZULExpLocateInternal.h"
 #include "kernels/ZULExpPairCascadeInternal.h"
 #include "numbers/ZULExpFenvInternal.h"
+#include "predicates/ZULExpShewchukInternal.h"
 
 namespace {
 
@@ -368,7 +369,48 @@ int AcceptCrossing(SegmentPair& c, int position1, int position2) {
   return 1;
 }
 
+// The sign of (b - a) x (p - a) when the plain double evaluation proves it
+// (the first stage of the adaptive orientation: |det| above
+// kCcwErrBoundA (|l| + |r|), valid in round to nearest without underflow
+// or overflow, which the caller tests through the flags), else 0.
+inline int FilteredOrientation(const ZULExpPoint2D& a, const ZULExpPoint2D& b, const ZULExpPoint2D& p) noexcept {
+  const double l = (b.x - a.x) * (p.y - a.y);
+  const double r = (b.y - a.y) * (p.x - a.x);
+  const double det = l - r;
+  const double bound = zulexp_shewchuk::kCcwErrBoundA * (std::fabs(l) + std::fabs(r));
+  return (det > bound) - (-det > bound);
+}
+
 }  // namespace
+
+int zulexp_detail::SegmentPairFirstTry(const ZULExpSegment2D& s1, const ZULExpSegment2D& s2, const double* origin,
+                                       bool refined, double& x, double& y, int& crossing) {
+  if (zulexp_detail::GetSseRound() != FE_TONEAREST || !zulexp_detail::ClearFPFlags()) return -2;
+  const ZULExpPoint2D& a1 = s1.extremity1();
+  const ZULExpPoint2D& b1 = s1.extremity2();
+  const ZULExpPoint2D& a2 = s2.extremity1();
+  const ZULExpPoint2D& b2 = s2.extremity2();
+  // A degenerate segment is the kernel's own answer (-3).
+  if (SameDoubles(a1, b1) || SameDoubles(a2, b2)) return -2;
+  const int o1 = FilteredOrientation(a1, b1, a2), o2 = FilteredOrientation(a1, b1, b2);
+  int answer = -2;
+  if (o1 != 0 && o1 == o2) {
+    answer = 0;  // s2 strictly on one side of s1's line
+  } else if (o1 != 0 && o1 == -o2) {
+    const int o3 = FilteredOrientation(a2, b2, a1), o4 = FilteredOrientation(a2, b2, b1);
+    if (o3 != 0 && o3 == o4) {
+      answer = 0;
+    } else if (o3 != 0 && o3 == -o4 && AccurateCrossing(s1, s2, origin, refined, x, y)) {
+      // Each segment's extremities strictly on both sides of the other's
+      // line.  d1 x d2 = d1 x (b2 - a1) - d1 x (a2 - a1), two terms of
+      // the signs o2 and -o2: its sign is o2.
+      answer = 1;
+      crossing = o2;
+    }
+  }
+  if (zulexp_detail::OverUnderflowIn(zulexp_detail::ReadStageStatus())) return -2;
+  return answer;
+}
 
 template <class T>
 int SegmentSegmentIntersection(SegmentPair& c) {

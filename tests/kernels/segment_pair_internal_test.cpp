@@ -302,6 +302,53 @@ TEST(SegmentPair, NonFiniteInputReturnsAndRestoresTheRoundingMode) {
 
 // In every caller rounding mode the answers and the tolerance hold, and the
 // mode comes back.
+// The entry decides two segments that lie apart or cross inside both from
+// the orientation filter, without building the pair (in round to nearest
+// only).  Its answers must be the pair function's: the same status,
+// positions, flags and crossing value as the general path (forced by
+// switching the dynamic stage off), coordinates within the tolerance, and
+// one decision in the dynamic row of intersections (and of crossings).
+TEST(SegmentPair, FilteredFirstTryAgreesWithThePairFunction) {
+  zulexp_test::Rng rng(2027);
+  int crossing = 0, apart = 0;
+  for (int n = 0; n < 600; ++n) {
+    double v[8];
+    for (double& x : v) x = rng.Uniform(-50, 50);
+    const Seg s1{{{v[0], v[1]}}, {{v[2], v[3]}}};
+    const Seg s2{{{v[4], v[5]}}, {{v[6], v[7]}}};
+    const double origin[2] = {v[0], v[1]};
+    const Reference ref = Expect(s1, s2, false);
+    Switches with_crossings;
+    with_crossings.crossings = true;
+    Switches general = with_crossings;
+    general.dynamic = false;
+    const Outcome plain = RunPair(s1, s2, {});
+    const Outcome fast = RunPair(s1, s2, with_crossings);
+    const Outcome slow = RunPair(s1, s2, general);
+    const std::string what = "pair " + std::to_string(n);
+    ExpectMatches(plain, ref, origin, what);
+    EXPECT_EQ(plain.control.intersections[0], 1u) << what;
+    ASSERT_EQ(fast.status, slow.status) << what;
+    ASSERT_EQ(fast.status, plain.status) << what;
+    EXPECT_EQ(fast.control.intersections[0], 1u) << what;
+    EXPECT_EQ(RowSum(fast.control.intersections), 1u) << what;
+    if (fast.status == 1) {
+      ++crossing;
+      EXPECT_EQ(fast.p[0].crossing, slow.p[0].crossing) << what;
+      EXPECT_EQ(fast.p[0].position1, 1);
+      EXPECT_EQ(fast.p[0].position2, 1);
+      EXPECT_FALSE(fast.p[0].shared_defining_point || fast.p[0].touching || fast.p[0].overlap_end);
+      EXPECT_EQ(fast.control.crossings[0], 1u) << what;
+    } else {
+      ++apart;
+      EXPECT_TRUE(IsEmpty(fast.p[0]) && IsEmpty(fast.p[1])) << what;
+    }
+    if (HasFailure()) return;
+  }
+  EXPECT_GT(crossing, 100);
+  EXPECT_GT(apart, 100);
+}
+
 TEST(SegmentPair, CallerRoundingModes) {
   zulexp_test::Rng rng(77);
   for (int mode : zulexp_test::kRoundingModes) {

@@ -277,7 +277,8 @@ inline bool AllFinite(const double* x, int n) {
 // ne + nf, aliasing neither input).  certified: RenormSettle's value.
 //
 // The passes in their general form.
-inline int MergeRenormalizeGeneral(const double* e, int ne, const double* f, int nf, double* out, int& certified) {
+inline int MergeRenormalizeGeneral(const double* e, int ne, const double* f, int nf, double* out,
+                                   int& certified) {
   MergeByMagnitude(e, ne, f, nf, out);
   const int n = ne + nf;
   RenormAccumulate(out, n);

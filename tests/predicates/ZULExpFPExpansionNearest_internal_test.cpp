@@ -65,7 +65,8 @@ class Gen {
         if (ex < -1074) ex = -1074;
       }
     }
-    if (kind == 5 && Int(2)) x[static_cast<std::size_t>(Int(n))] = Int(3) == 0 ? NAN : (Int(2) ? INFINITY : -INFINITY);
+    if (kind == 5 && Int(2))
+      x[static_cast<std::size_t>(Int(n))] = Int(3) == 0 ? NAN : (Int(2) ? INFINITY : -INFINITY);
     return x;
   }
 
@@ -120,7 +121,8 @@ TEST(ZULExpFPExpansionNearest, SumsHaveTheGeneralBitsOrDecline) {
     std::vector<double> f = g.Operand(nf);
     if (g.Int(4) == 0)  // cancellation: f = -e with one component moved
       for (int i = 0; i < nf; ++i)
-        f[static_cast<std::size_t>(i)] = i < ne ? -e[static_cast<std::size_t>(i)] : std::ldexp(f[static_cast<std::size_t>(i)], -60);
+        f[static_cast<std::size_t>(i)] =
+            i < ne ? -e[static_cast<std::size_t>(i)] : std::ldexp(f[static_cast<std::size_t>(i)], -60);
     std::vector<double> general(static_cast<std::size_t>(ne + nf)), nearest(general.size());
     int cg = -7, cn = -7;
     const int kg = MergeRenormalizeGeneral(e.data(), ne, f.data(), nf, general.data(), cg);
@@ -133,7 +135,8 @@ TEST(ZULExpFPExpansionNearest, SumsHaveTheGeneralBitsOrDecline) {
     ++ran;
     ASSERT_EQ(kg, kn) << "trial " << trial;
     ASSERT_EQ(cg, cn) << "trial " << trial;
-    for (int i = 0; i < kg; ++i) ASSERT_TRUE(Same(general[i], nearest[i])) << "trial " << trial << " component " << i;
+    for (int i = 0; i < kg; ++i)
+      ASSERT_TRUE(Same(general[i], nearest[i])) << "trial " << trial << " component " << i;
   }
   // Both paths are exercised: declined sums with finite results are the
   // compactions that met their operands out of order.

@@ -19,16 +19,6 @@ namespace zulexp_detail {
 
 namespace {
 
-// True when the arithmetic unit rounds to nearest: 1 + 3/4 ulp and its
-// negative round away from 1 only then (upward and downward each move one
-// of them toward 1, toward zero both).  The empty asm keeps the compiler
-// from folding the sums.
-bool RoundsToNearest() {
-  double one = 1.0;
-  asm volatile("" : "+x"(one));
-  return one + 0x1.8p-53 == 0x1.0000000000001p0 && -one - 0x1.8p-53 == -0x1.0000000000001p0;
-}
-
 // |b| <= ulp(a) / 2, with ulp(a) the gap above |a| (2^-1074 for subnormal
 // a: b is then 0).
 bool WithinHalfUlp(double a, double b) {
@@ -53,6 +43,19 @@ bool LeadingIsNearest(const double* x, int n) {
 }
 
 }  // namespace
+
+int MergeRenormalizeNearest(const double* e, int ne, const double* f, int nf, double* out, int& certified) {
+  if (!RoundsToNearest()) return -1;
+  const int n = ne + nf;
+  MergeByMagnitude(e, ne, f, nf, out);
+  RenormAccumulate<true>(out, n);
+  bool ordered;
+  const int k = RenormCompactNearest(out, n, ordered);
+  if (!ordered) [[unlikely]]
+    return -1;
+  certified = RenormSettle<true>(out, k);
+  return AllFinite(out, k) ? k : -1;
+}
 
 // Pair k is re-added by Two-Sum (exact, |x(k)| >= |x(k+1)|), which leaves a
 // remainder of at most half the gap; for k = 0 a remainder that is exactly

@@ -18,6 +18,47 @@ namespace zulexp_detail {
 using zulexp_eft::FastTwoSum;
 using zulexp_eft::TwoSum;
 
+// True when the arithmetic unit rounds to nearest: 1 + 3/4 ulp and its
+// negative round away from 1 only then (upward and downward each move one
+// of them toward 1, toward zero both).  The empty asm keeps the compiler
+// from folding the sums or reusing them across a change of mode.
+inline bool RoundsToNearest() {
+  double one = 1.0;
+  asm volatile("" : "+x"(one));
+  return one + 0x1.8p-53 == 0x1.0000000000001p0 && -one - 0x1.8p-53 == -0x1.0000000000001p0;
+}
+
+// ---- Round-to-nearest forms ---------------------------------------------
+// In round-to-nearest, for finite operands whose sum does not overflow,
+// Fast-Two-Sum with the operand of larger magnitude first gives the same
+// (s, e) as Two-Sum, bit for bit, in three operations and with a dependent
+// chain of three from either operand to e where Two-Sum has five:
+// - s = a + b is the same operation (IEEE addition is commutative, signs of
+//   zero included).
+// - Two-Sum is exact, and so is Fast-Two-Sum (x - s) + y when |x| >= |y|
+//   (x - s is then exact: Sterbenz, or a multiple of ulp(x) that fits), so
+//   both errors are the exact a + b - s; equal nonzero values have equal
+//   bits.
+// - A zero error is +0 in both.  Two-Sum's a_round + b_round is -0 only if
+//   both are -0; a - a_virtual is -0 only for a = -0 and a_virtual = +0,
+//   likewise b, and a = b = -0 gives s = -0, b_virtual = +0, a_virtual = -0.
+//   (x - s) + y is -0 only if x - s = -0 and y = -0; x - s = -0 only for
+//   x = -0 and s = +0, and then s = y = +0.
+// Infinite or NaN operands and overflow give other bits than Two-Sum (a NaN
+// or an infinity where Two-Sum may give the other); MergeRenormalize redoes
+// a sum that meets one.
+//
+// The order is chosen by a branch, which the passes below predict well on
+// renormalized operands (the larger operand is nearly always the same one);
+// a select would put the comparison on the dependent chain.
+inline void TwoSumNearest(double a, double b, double& s, double& e) {
+  s = a + b;
+  if (__builtin_fabs(a) >= __builtin_fabs(b))
+    e = (a - s) + b;
+  else
+    e = (b - s) + a;
+}
+
 // Merges e[0..ne) and f[0..nf) (both most significant first) by decreasing
 // magnitude into out: f_j goes first when |e_i| <= |f_j|.  out has room for
 // ne + nf and aliases neither input.
@@ -40,12 +81,16 @@ inline void MergeByMagnitude(const double* e, int ne, const double* f, int nf, d
 // Renormalization pass 1, top-down accumulation: the running sum s of
 // x(i..n-1) absorbs x(i) and leaves its exact error in x(i+1).  Afterwards
 // x0 is the accumulated sum and the value is unchanged.
+template <bool kNearest = false>
 inline void RenormAccumulate(double* x, int n) {
   if (n < 2) return;
   double s = x[n - 1];
   for (int i = n - 2; i >= 0; --i) {
     double e;
-    TwoSum(x[i], s, s, e);
+    if constexpr (kNearest)
+      TwoSumNearest(x[i], s, s, e);
+    else
+      TwoSum(x[i], s, s, e);
     x[i + 1] = e;
   }
   x[0] = s;
@@ -73,6 +118,35 @@ inline int RenormCompact(double* x, int n) {
   return k;
 }
 
+// RenormCompact in round-to-nearest, its Two-Sums by Fast-Two-Sum with eps
+// first (see TwoSumNearest): the same bits while |x(i)| <= |eps| at every
+// step, which is what the accumulation of nonoverlapping operands leaves
+// (x(i) is the error of a partial sum further down, eps the carry from
+// above); a sum with heavy cancellation can break it.  Clears `ordered`
+// when a step breaks it, and the caller then discards the result.  The test
+// is folded into a flag, not branched on: a second branch per step costs
+// the prediction of the branch on e more than the flag costs.
+inline int RenormCompactNearest(double* x, int n, bool& ordered) {
+  double eps = x[0];
+  int k = 0;
+  bool swapped = false;
+  for (int i = 1; i < n; ++i) {
+    const double xi = x[i];
+    swapped |= __builtin_fabs(xi) > __builtin_fabs(eps);
+    const double s = xi + eps;
+    const double e = (eps - s) + xi;
+    if (e != 0) {
+      x[k++] = s;
+      eps = e;
+    } else {
+      eps = s;
+    }
+  }
+  if (eps != 0) x[k++] = eps;
+  ordered = !swapped;
+  return k;
+}
+
 // Renormalization pass 3, settling: sweep i re-adds x(i) into x(i+1) and
 // carries the exact error down to the last component; x(0..i) is final
 // after sweep i.
@@ -88,8 +162,24 @@ inline int RenormCompact(double* x, int n) {
 // ends there.  A sweep from j0 leaves the pairs below j0 - 1 as they were,
 // so the next sweep looks for a moving pair from j0 - 1 on.  The pass
 // computes the same bits as all n - 1 sweeps in full, in any rounding mode.
+//
+// In round-to-nearest (kNearest), for finite components, Two-Sum is exact
+// and its zero error is +0: the pair gives itself back iff x(j+1) + x(j) is
+// x(j) bit for bit (the error is then x(j+1) in value) and x(j+1) is not -0.
+// One sum and two integer tests stand for the six operations.
+template <bool kNearest = false>
 inline int FirstMovingPair(const double* x, int from, int n) {
   int j = from;
+  if constexpr (kNearest) {
+    for (; j + 1 < n; ++j) {
+      const double s = x[j + 1] + x[j];
+      const unsigned long long lo = __builtin_bit_cast(unsigned long long, x[j + 1]);
+      if ((__builtin_bit_cast(unsigned long long, s) != __builtin_bit_cast(unsigned long long, x[j])) |
+          (lo == 0x8000000000000000ull))
+        break;
+    }
+    return j;
+  }
   for (; j + 1 < n; ++j) {
     double s, e;
     TwoSum(x[j + 1], x[j], s, e);
@@ -107,14 +197,20 @@ inline int FirstMovingPair(const double* x, int from, int n) {
 // same operands, in any rounding mode) holds, unless x(k) is NaN, where
 // the repair does nothing anyway.  c = n - 1 (no pair) when the pass ran
 // all its sweeps.
+template <bool kNearest = false>
 inline int RenormSettle(double* x, int n) {
   int from = 0;
   for (int i = 0; i + 1 < n; ++i) {
     const int start = from > i ? from : i;
-    const int j0 = FirstMovingPair(x, start, n);
+    const int j0 = FirstMovingPair<kNearest>(x, start, n);
     if (j0 + 1 >= n) return start;
     double eps = x[j0];
-    for (int j = j0; j + 1 < n; ++j) TwoSum(x[j + 1], eps, x[j], eps);
+    for (int j = j0; j + 1 < n; ++j) {
+      if constexpr (kNearest)
+        TwoSumNearest(x[j + 1], eps, x[j], eps);
+      else
+        TwoSum(x[j + 1], eps, x[j], eps);
+    }
     x[n - 1] = eps;
     from = j0 - 1;
   }
@@ -167,15 +263,56 @@ inline void EnforceRenormalized(double* x, int n, int certified = 0x7fffffff) {
     RepairRenormalized(x, n);
 }
 
+// True when no component is infinite or NaN.
+inline bool AllFinite(const double* x, int n) {
+  // The exponent field plus one carries into the top bit only when it is
+  // all ones (an infinity or a NaN).
+  unsigned long long high = 0;
+  for (int i = 0; i < n; ++i)
+    high |= (__builtin_bit_cast(unsigned long long, x[i]) & 0x7ff0000000000000ull) + 0x0010000000000000ull;
+  return (high >> 63) == 0;
+}
+
 // The sum of two nonempty operands: merge and the three passes, in out (room
 // ne + nf, aliasing neither input).  certified: RenormSettle's value.
-inline int MergeRenormalize(const double* e, int ne, const double* f, int nf, double* out, int& certified) {
+//
+// The passes in their general form.
+inline int MergeRenormalizeGeneral(const double* e, int ne, const double* f, int nf, double* out,
+                                   int& certified) {
   MergeByMagnitude(e, ne, f, nf, out);
   const int n = ne + nf;
   RenormAccumulate(out, n);
   const int k = RenormCompact(out, n);
   certified = RenormSettle(out, k);
   return k;
+}
+
+// The merge and the passes in their round-to-nearest forms, in out; -1
+// (out then holds no result) when they cannot vouch for the bits of the
+// general form: the rounding mode is another one, the compaction met its
+// operands out of order, or a component is not finite.  The forms give the
+// general form's bits as long as every Two-Sum meets finite operands and
+// does not overflow, and the compaction finds its operands in order.  A
+// Two-Sum that meets an infinite or NaN operand, or overflows, has a sum
+// that is not finite, and every pass keeps such a value in the array (the
+// accumulation carries it to x0; the compaction emits its s or carries it
+// to the end, where a nonzero eps is emitted; a settling step that reads it
+// writes it back as its sum; the scans only read), so the last test sees
+// it.  Defined in ZULExpFPExpansion.cpp, out of line, so that the sums
+// inlined into the products stay short.
+int MergeRenormalizeNearest(const double* e, int ne, const double* f, int nf, double* out, int& certified);
+
+// Below this merged length the tests of the round-to-nearest path cost more
+// than its shorter chains save.
+inline constexpr int kNearestPathMin = 8;
+
+inline int MergeRenormalize(const double* e, int ne, const double* f, int nf, double* out, int& certified) {
+  if (ne + nf >= kNearestPathMin) {
+    const int k = MergeRenormalizeNearest(e, ne, f, nf, out, certified);
+    if (k >= 0) [[likely]]
+      return k;
+  }
+  return MergeRenormalizeGeneral(e, ne, f, nf, out, certified);
 }
 
 // out = e + f, exact and renormalized; out has room for ne + nf and aliases
@@ -210,7 +347,7 @@ inline int SumIntoRenormalized(const double* e, int ne, const double* f, int nf,
 inline int SumIntoTwoTwo(const double* e, const double* f, double* out) {
   double x[4];
   int certified;
-  const int k = MergeRenormalize(e, 2, f, 2, x, certified);
+  const int k = MergeRenormalizeGeneral(e, 2, f, 2, x, certified);
   for (int i = 0; i < k; ++i) out[i] = x[i];
   EnforceRenormalized(out, k, certified);
   return k;

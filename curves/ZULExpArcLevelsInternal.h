@@ -114,7 +114,7 @@ class ZULExpArcLevels {
   }
 
   mutable std::optional<ZULExpArcData<ZULExpDynamic>> dynamic_;
-  mutable std::optional<ZULExpArcData<ZULExpDownwardInterval>> interval_;
+  mutable ZULExpHeapSlot<ZULExpArcData<ZULExpDownwardInterval>> interval_;
   mutable ZULExpHeapSlot<ZULExpArcData<ZULExpFloatRingExtensionTS>> exact_;
   ZULExpArcBoxState box_;
 };

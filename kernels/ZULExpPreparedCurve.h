@@ -118,7 +118,7 @@ class ZULExpPreparedSegment final : public ZULExpPreparedCurve {
   std::uint32_t computed_ = 0;
   std::uint32_t certain_ = 0;
   mutable std::optional<ZULExpSegmentData<ZULExpDynamic>> dynamic_;
-  mutable std::optional<ZULExpSegmentData<ZULExpDownwardInterval>> interval_;
+  mutable ZULExpHeapSlot<ZULExpSegmentData<ZULExpDownwardInterval>> interval_;
   mutable ZULExpHeapSlot<ZULExpSegmentData<ZULExpFloatRingExtensionTS>> exact_;
   ZULExpBoundingBox box_ = kZULExpWholePlane;
   bool box_done_ = false;

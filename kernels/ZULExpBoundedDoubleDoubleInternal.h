@@ -188,15 +188,25 @@ inline ZULExpBoundedDD SquareRoot(const ZULExpBoundedDD& x) noexcept {
 // positive; the smaller-magnitude root in the form without cancellation,
 // c / (b + s) or c / (b - s), where b's sign is certain.  Bound +infinity
 // when a premise is not proven.
+// s = sqrt(b^2 - a c), the square root the two roots share.
+inline ZULExpBoundedDD DiscriminantRoot(const ZULExpBoundedDD& a, const ZULExpBoundedDD& b,
+                                        const ZULExpBoundedDD& c) noexcept {
+  return SquareRoot(b * b - a * c);
+}
+
+// The root from s = DiscriminantRoot(a, b, c).
 inline ZULExpBoundedDD QuadraticRootBounded(const ZULExpBoundedDD& a, const ZULExpBoundedDD& b,
-                                            const ZULExpBoundedDD& c, bool minus) noexcept {
-  if (!a.CertainlyPositive()) return {0.0, 0.0, INFINITY};
-  const ZULExpBoundedDD disc = b * b - a * c;
-  const ZULExpBoundedDD s = SquareRoot(disc);
-  if (!(s.err < INFINITY)) return s;
+                                            const ZULExpBoundedDD& c, const ZULExpBoundedDD& s,
+                                            bool minus) noexcept {
+  if (!a.CertainlyPositive() || !(s.err < INFINITY)) return {0.0, 0.0, INFINITY};
   if (b.CertainlyPositive()) return minus ? Quotient(c, b + s) : Quotient(b + s, a);
   if (b.CertainlyNegative()) return minus ? Quotient(b - s, a) : Quotient(c, b - s);
   return Quotient(minus ? b - s : b + s, a);
+}
+
+inline ZULExpBoundedDD QuadraticRootBounded(const ZULExpBoundedDD& a, const ZULExpBoundedDD& b,
+                                            const ZULExpBoundedDD& c, bool minus) noexcept {
+  return QuadraticRootBounded(a, b, c, DiscriminantRoot(a, b, c), minus);
 }
 
 // oc + v to a double within about one ulp of max(|oc + v|, |oc|), when v's

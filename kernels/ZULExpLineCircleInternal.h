@@ -376,17 +376,29 @@ inline void CircleAndLine(const ZULExpIntersectionComputation<ZULExpPreparedSegm
   line = LineOf(c.first.segment(), c.origin);
 }
 
-// A u^2 - 2 B u + C and A v^2 - 2 B' v + C', formed once per pair.
+// A u^2 - 2 B u + C and A v^2 - 2 B' v + C', formed once per pair, with
+// the square roots of their discriminants once each (the two points share
+// them).
 struct Equations {
   bool formed = false;
   Bounded A, bu, cu, bv, cv;
+  bool rooted[2] = {false, false};
+  Bounded root[2];
 };
 
 // The records of SolveLineCircle's two-point answers have a quadratic
 // coordinate (A, B, C) or the rational B / A on each axis (B' and C' for
-// the ordinate); no other kind reaches here.
-inline Bounded Coordinate(const Equations& e, const auto& v, const Bounded& b, const Bounded& c) {
-  if (v.kind == ZULExpNUMBERQUADRATIC) return zulexp_detail::QuadraticRootBounded(e.A, b, c, v.quadratic.is_minus_root);
+// the ordinate, axis 1); no other kind reaches here.
+inline Bounded Coordinate(Equations& e, int axis, const auto& v) {
+  const Bounded& b = axis == 0 ? e.bu : e.bv;
+  const Bounded& c = axis == 0 ? e.cu : e.cv;
+  if (v.kind == ZULExpNUMBERQUADRATIC) {
+    if (!e.rooted[axis]) {
+      e.root[axis] = zulexp_detail::DiscriminantRoot(e.A, b, c);
+      e.rooted[axis] = true;
+    }
+    return zulexp_detail::QuadraticRootBounded(e.A, b, c, e.root[axis], v.quadratic.is_minus_root);
+  }
   if (v.kind == ZULExpNUMBERRATIONAL) return zulexp_detail::Quotient(b, e.A);
   return {0.0, 0.0, INFINITY};
 }
@@ -409,8 +421,8 @@ int ConvertPlaced(C& c, ZULExpIntersectionRecord& r, int position1, int position
   }
   const ZULExpTranslatedPoint<ZULExpStageNumber<T>>& p = r.Point<T>();
   double x, y;
-  if (!zulexp_detail::RoundedBoundedCoordinate(Coordinate(e, p.x, e.bu, e.cu), c.origin[0], x) ||
-      !zulexp_detail::RoundedBoundedCoordinate(Coordinate(e, p.y, e.bv, e.cv), c.origin[1], y))
+  if (!zulexp_detail::RoundedBoundedCoordinate(Coordinate(e, 0, p.x), c.origin[0], x) ||
+      !zulexp_detail::RoundedBoundedCoordinate(Coordinate(e, 1, p.y), c.origin[1], y))
     return -2;
   r.x = x;
   r.y = y;

@@ -211,22 +211,36 @@ ZULExpPlacement Place(ZULExpIntersectionRecord& record, const ZULExpPreparedArc&
 // both, accepts it (AcceptPoint; `refined` is the conversion switch).  1, 0
 // (not on a curve) or -2 (undecided, or a filtered level that cannot prove
 // the coordinates' accuracy).
-// unconverted(position1, position2): the last resort of a filtered level
-// whose own accounting could not convert a point it has placed on both
-// curves; its answer (1 accepted, -2 undecided) is the placement's.
-template <class T, class C1, class C2, class Fallback>
-int PlaceOnBoth(ZULExpIntersectionRecord& record, const C1& first, const C2& second, bool refined,
-                Fallback&& unconverted) {
+template <class T, class C1, class C2>
+int PlaceOnBoth(ZULExpIntersectionRecord& record, const C1& first, const C2& second, bool refined) {
   const ZULExpPlacement p1 = Place<T>(record, first);
   if (p1.status != 1) return p1.status;
   const ZULExpPlacement p2 = Place<T>(record, second);
   if (p2.status != 1) return p2.status;
-  const int accepted = AcceptPoint<T>(record, p1.position, p2.position, refined);
-  if (ZULExpLevelOf<T> == ZULExpLEVEL_EXACT || accepted != -2) return accepted;
-  return unconverted(p1.position, p2.position);
+  return AcceptPoint<T>(record, p1.position, p2.position, refined);
 }
 
-template <class T, class C1, class C2>
-int PlaceOnBoth(ZULExpIntersectionRecord& record, const C1& first, const C2& second, bool refined) {
-  return PlaceOnBoth<T>(record, first, second, refined, [](int, int) { return -2; });
+// The same with converted(position1, position2), a filtered level's other
+// conversion of a point it has placed on both curves (1 accepted, -2
+// undecided), for when the level's own accounting cannot prove it.  At the
+// dynamic level a point with a quadratic coordinate goes to it directly:
+// the filter's bound on a root of coefficients of degree up to twenty is
+// thousands of ulps wide and never proved the tolerance (0 of 585 such
+// points on the benchmark drawings).
+template <class T, class C1, class C2, class Conversion>
+int PlaceOnBoth(ZULExpIntersectionRecord& record, const C1& first, const C2& second, bool refined,
+                Conversion&& converted) {
+  const ZULExpPlacement p1 = Place<T>(record, first);
+  if (p1.status != 1) return p1.status;
+  const ZULExpPlacement p2 = Place<T>(record, second);
+  if (p2.status != 1) return p2.status;
+  if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_DYNAMIC) {
+    const auto& p = record.Point<T>();
+    if (p.x.kind == ZULExpNUMBERQUADRATIC || p.y.kind == ZULExpNUMBERQUADRATIC) {
+      return converted(p1.position, p2.position);
+    }
+  }
+  const int accepted = AcceptPoint<T>(record, p1.position, p2.position, refined);
+  if (ZULExpLevelOf<T> == ZULExpLEVEL_EXACT || accepted != -2) return accepted;
+  return converted(p1.position, p2.position);
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fpu_control.h>
+#include <xmmintrin.h>
 #include <limits>
 #include <random>
 
@@ -37,6 +39,39 @@ TEST(Dynamic, SignRuleAndBookkeeping) {
   EXPECT_EQ((c5 * c2).Bound(), c5.Bound() * c2.Bound());
   EXPECT_EQ((c5 - c2).Bound(), c5.Bound() + c2.Bound());
   EXPECT_EQ(ZULExpCompare(c5, c2), ZULExpPOSITIVE);
+}
+
+// The threshold doubles with the rounding mode of MXCSR, the unit that does
+// the arithmetic, whatever the x87 field says: (1 + 2^-50) - 1 = 2^-50 lies
+// between the threshold 1.5 2^-52 (2 + 2^-50) of round to nearest and its
+// double.
+TEST(Dynamic, ThresholdFollowsTheArithmeticUnitsMode) {
+  const struct {
+    unsigned short x87;
+    unsigned int sse;
+    ZULExpSign_t sign;
+  } cases[] = {
+      {_FPU_RC_NEAREST, _MM_ROUND_NEAREST, ZULExpPOSITIVE},
+      {_FPU_RC_NEAREST, _MM_ROUND_UP, ZULExpSIGNUNKNOWN},
+      {_FPU_RC_UP, _MM_ROUND_NEAREST, ZULExpPOSITIVE},
+      {_FPU_RC_UP, _MM_ROUND_UP, ZULExpSIGNUNKNOWN},
+      {_FPU_RC_DOWN, _MM_ROUND_TOWARD_ZERO, ZULExpSIGNUNKNOWN},
+  };
+  volatile double a = 1.0 + 0x1p-50, b = 1.0;
+  for (const auto& c : cases) {
+    fpu_control_t saved_cw;
+    _FPU_GETCW(saved_cw);
+    const unsigned int saved_csr = _mm_getcsr();
+    fpu_control_t cw = static_cast<fpu_control_t>((saved_cw & ~_FPU_RC_ZERO) | c.x87);
+    _FPU_SETCW(cw);
+    _MM_SET_ROUNDING_MODE(c.sse);
+    const ZULExpDynamic d = ZULExpDynamic(a) - ZULExpDynamic(b);
+    const ZULExpSign_t sign = d.Sign();
+    _mm_setcsr(saved_csr);
+    _FPU_SETCW(saved_cw);
+    EXPECT_EQ(d.Value(), 0x1p-50);
+    EXPECT_EQ(sign, c.sign) << "x87 " << c.x87 << " sse " << c.sse;
+  }
 }
 
 TEST(Dynamic, ValueExactlyAtTheThresholdIsUndecided) {

@@ -196,6 +196,7 @@ class ZULEXP_API ZULExpShewchuk {
   static constexpr double kCcwErrBoundA = 3.3306690738754716e-16;
   static constexpr double kO3dErrBoundA = 7.771561172376103e-16;
   static constexpr double kIccErrBoundA = 1.1102230246251577e-15;
+  static constexpr double kIccCheap = 6.0 * kIccErrBoundA * (1.0 + 0x1p-40);
   static constexpr double kIspErrBoundA = 1.7763568394002532e-15;
 
   // The whole predicate out of line (for callers whose flags exclude the
@@ -232,6 +233,8 @@ class ZULEXP_API ZULExpShewchuk {
     return x;
   }
   static double _Abs(double x) { return __builtin_fabs(x); }
+  // The larger of two doubles (the second when either is NaN, as maxsd).
+  static double _Max(double a, double b) { return a > b ? a : b; }
   // The same for both lanes of a pair.
   static __m128d _RoundedPd(__m128d x) {
 #ifdef __FP_FAST_FMA
@@ -334,10 +337,26 @@ inline double ZULExpShewchuk::_InCircleFirstStage(const double *pa, const double
   const double adxbdy = _mm_cvtsd_f64(ab), bdxady = _mm_cvtsd_f64(_mm_unpackhi_pd(ab, ab));
   const double det = (_mm_cvtsd_f64(t01) + _mm_cvtsd_f64(_mm_unpackhi_pd(t01, t01))) +
                      _Rounded(clift * (adxbdy - bdxady));
+  // A cheaper test first, which implies the published one, so that every
+  // answer is the same: each of the six products is a product of
+  // differences of two points p, q, at most sqrt(lift_p lift_q) <= L, the
+  // largest lift, so each of the three terms of the permanent is at most
+  // 2 L^2 and the computed permanent at most 6 L^2 (1 + 7u) (the lifts,
+  // products and sums each rounded once or twice).  With L^2 in
+  // [2^-900, 2^1020] (no product's rounding is then absolute, and neither
+  // the permanent nor det overflows) and kIccCheap = 6 kIccErrBoundA
+  // (1 + 2^-40), whose slack covers those 7u and the three roundings of the
+  // two tests, |det| > L^2 kIccCheap gives |det| > kIccErrBoundA permanent.
+  // A NaN L or det fails it.  It almost always passes on inputs not close
+  // to cocircular, and the permanent is then not formed.
+  const double lmax = _Max(_Max(_mm_cvtsd_f64(lift01), _mm_cvtsd_f64(_mm_unpackhi_pd(lift01, lift01))), clift);
+  const double lsq = _Rounded(lmax * lmax);
+  if (__builtin_expect((lsq >= 0x1p-900) & (lsq <= 0x1p1020) & (_Abs(det) > _Rounded(lsq * kIccCheap)), 1))
+    return det;
   const __m128d p01 = _RoundedPd(_mm_mul_pd(_mm_add_pd(_AbsPd(lo), _AbsPd(hi)), lift01));
   const double permanent = (_mm_cvtsd_f64(p01) + _mm_cvtsd_f64(_mm_unpackhi_pd(p01, p01))) +
                            _Rounded((_Abs(adxbdy) + _Abs(bdxady)) * clift);
-  if (__builtin_expect(_Abs(det) > kIccErrBoundA * permanent, 1)) return det;
+  if (_Abs(det) > kIccErrBoundA * permanent) return det;
   return _InCircleTail(pa, pb, pc, pd, permanent);
 }
 

@@ -140,7 +140,7 @@ struct ZULExpBoundedDD {
 // neglected y.lo and the rounding), below 8u^2 |x.hi / y.hi|.  So the
 // double-double q1 + q2 is within 18u^2 |x.hi / y.hi| (1 + 4u) of x / y,
 // counted as 24u^2 |q1|.  Propagated: (e_x + |q| e_y) / (|y| - e_y).
-inline ZULExpBoundedDD Quotient(const ZULExpBoundedDD& x, const ZULExpBoundedDD& y) noexcept {
+inline ZULExpBoundedDD BoundedQuotient(const ZULExpBoundedDD& x, const ZULExpBoundedDD& y) noexcept {
   using B = ZULExpBoundedDD;
   const double ymin = y.MagnitudeLowerBound();
   const double ax = std::fabs(x.hi), ay = std::fabs(y.hi);
@@ -167,7 +167,7 @@ inline ZULExpBoundedDD Quotient(const ZULExpBoundedDD& x, const ZULExpBoundedDD&
 // and 3u^2 s0: within 9u^2 s0 and change, counted as 16u^2 s0.
 // Propagated: |sqrt(a) - sqrt(b)| <= |a - b| / (sqrt(a) + sqrt(b)), both
 // at least sqrt(min), so at most e_x / sqrt(min).
-inline ZULExpBoundedDD SquareRoot(const ZULExpBoundedDD& x) noexcept {
+inline ZULExpBoundedDD BoundedSquareRoot(const ZULExpBoundedDD& x) noexcept {
   using B = ZULExpBoundedDD;
   const double xmin = x.MagnitudeLowerBound();
   if (!x.CertainlyPositive() || !(xmin >= 0x1p-900) || !(x.hi <= 0x1p900)) return {0.0, 0.0, INFINITY};
@@ -191,7 +191,7 @@ inline ZULExpBoundedDD SquareRoot(const ZULExpBoundedDD& x) noexcept {
 // s = sqrt(b^2 - a c), the square root the two roots share.
 inline ZULExpBoundedDD DiscriminantRoot(const ZULExpBoundedDD& a, const ZULExpBoundedDD& b,
                                         const ZULExpBoundedDD& c) noexcept {
-  return SquareRoot(b * b - a * c);
+  return BoundedSquareRoot(b * b - a * c);
 }
 
 // The root from s = DiscriminantRoot(a, b, c).
@@ -199,9 +199,9 @@ inline ZULExpBoundedDD QuadraticRootBounded(const ZULExpBoundedDD& a, const ZULE
                                             const ZULExpBoundedDD& c, const ZULExpBoundedDD& s,
                                             bool minus) noexcept {
   if (!a.CertainlyPositive() || !(s.err < INFINITY)) return {0.0, 0.0, INFINITY};
-  if (b.CertainlyPositive()) return minus ? Quotient(c, b + s) : Quotient(b + s, a);
-  if (b.CertainlyNegative()) return minus ? Quotient(b - s, a) : Quotient(c, b - s);
-  return Quotient(minus ? b - s : b + s, a);
+  if (b.CertainlyPositive()) return minus ? BoundedQuotient(c, b + s) : BoundedQuotient(b + s, a);
+  if (b.CertainlyNegative()) return minus ? BoundedQuotient(b - s, a) : BoundedQuotient(c, b - s);
+  return BoundedQuotient(minus ? b - s : b + s, a);
 }
 
 inline ZULExpBoundedDD QuadraticRootBounded(const ZULExpBoundedDD& a, const ZULExpBoundedDD& b,

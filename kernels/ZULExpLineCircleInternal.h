@@ -399,7 +399,7 @@ inline Bounded Coordinate(Equations& e, int axis, const auto& v) {
     }
     return zulexp_detail::QuadraticRootBounded(e.A, b, c, e.root[axis], v.quadratic.is_minus_root);
   }
-  if (v.kind == ZULExpNUMBERRATIONAL) return zulexp_detail::Quotient(b, e.A);
+  if (v.kind == ZULExpNUMBERRATIONAL) return zulexp_detail::BoundedQuotient(b, e.A);
   return {0.0, 0.0, INFINITY};
 }
 

@@ -639,20 +639,6 @@ struct PreparedFor<ZULExpArc2D> {
 
 }  // namespace zulexp_detail
 
-namespace zulexp_detail {
-
-// Two segments decided from their doubles in round to nearest by the
-// orientation filter: 0 when one lies strictly on one side of the other's
-// line, 1 when they cross inside both and the crossing's doubles (x, y,
-// within the tolerance, as the kernel's own conversion gives them) are
-// proven; -2 otherwise (then nothing is claimed).  Clears the exception
-// flags on entry, as a cascade does (ZULExpSegmentSegment.cpp).
-// With 1, crossing is the crossing value, the sign of d1 x d2.
-int SegmentPairFirstTry(const ZULExpSegment2D& s1, const ZULExpSegment2D& s2, const double* origin, bool refined,
-                        double& x, double& y, int& crossing);
-
-}  // namespace zulexp_detail
-
 // The pair entry over the curve classes K1, K2 (ZULExpSegment2D or
 // ZULExpArc2D): origin at the first curve's extremity1, prepared curves
 // with index 666, the pair function, the records' points, and with
@@ -664,36 +650,6 @@ int ZULExpIntersectPairEntry(const ZULExpObject2D& first, const ZULExpObject2D& 
   using P1 = typename zulexp_detail::PreparedFor<K1>::type;
   using P2 = typename zulexp_detail::PreparedFor<K2>::type;
   const double origin[2] = {first.extr1_x(), first.extr1_y()};
-  if constexpr (std::is_same_v<K1, ZULExpSegment2D> && std::is_same_v<K2, ZULExpSegment2D>) {
-    // The common case of two segments, decided by the dynamic level's
-    // filter without building the pair: apart, or crossing inside both.
-    // The answer, the point and the counter are those of the pair function.
-    if (context.laziness->use_dynamic) {
-      const auto& s1 = static_cast<const ZULExpSegment2D&>(first);
-      const auto& s2 = static_cast<const ZULExpSegment2D&>(second);
-      double x, y;
-      int crossing = -2;
-      const int r = zulexp_detail::SegmentPairFirstTry(s1, s2, origin, context.conversion_flag, x, y, crossing);
-      if (r >= 0) {
-        ++context.laziness->intersections[0];
-        if (r == 1) {
-          p1 = ZULExpIntersectionPoint();
-          p1.object1 = &first;
-          p1.object2 = &second;
-          p1.x = x;
-          p1.y = y;
-          p1.position1 = 1;
-          p1.position2 = 1;
-          p1.defined = true;
-          if (context.compute_crossings) {
-            ++context.laziness->crossings[0];
-            p1.crossing = crossing > 0 ? 1 : 0;
-          }
-        }
-        return r;
-      }
-    }
-  }
   P1 c1(static_cast<const K1&>(first), 666);
   P2 c2(static_cast<const K2&>(second), 666);
   ZULExpPairState state(c1, c2, origin);
@@ -714,6 +670,14 @@ int ZULExpIntersectPairEntry(const ZULExpObject2D& first, const ZULExpObject2D& 
   }
   return status;
 }
+
+// The segment-segment entry of the table (ZULExpSegmentSegment.cpp): the
+// common case of two segments that lie apart or cross inside both decided
+// from their doubles before any pair is built, everything else by
+// ZULExpIntersectPairEntry.
+int ZULExpIntersectSegmentPairEntry(const ZULExpObject2D& first, const ZULExpObject2D& second,
+                                    const ZULExpEvaluationContext& context, ZULExpIntersectionPoint& p1,
+                                    ZULExpIntersectionPoint& p2);
 
 // The four pair entries, indexed by Type(first) * 2 + Type(second)
 // (Arc = 0, Segment = 1): arc-arc, arc-segment, segment-arc,

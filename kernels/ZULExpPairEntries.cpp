@@ -6,5 +6,5 @@ const ZULExpPairEntry kZULExpPairTable[4] = {
     &ZULExpIntersectPairEntry<ZULExpArc2D, ZULExpArc2D>,
     &ZULExpIntersectPairEntry<ZULExpArc2D, ZULExpSegment2D>,
     &ZULExpIntersectPairEntry<ZULExpSegment2D, ZULExpArc2D>,
-    &ZULExpIntersectPairEntry<ZULExpSegment2D, ZULExpSegment2D>,
+    &ZULExpIntersectSegmentPairEntry,
 };

@@ -381,10 +381,15 @@ inline int FilteredOrientation(const ZULExpPoint2D& a, const ZULExpPoint2D& b, c
   return (det > bound) - (-det > bound);
 }
 
-}  // namespace
-
-int zulexp_detail::SegmentPairFirstTry(const ZULExpSegment2D& s1, const ZULExpSegment2D& s2, const double* origin,
-                                       bool refined, double& x, double& y, int& crossing) {
+// Two segments decided from their doubles in round to nearest by the
+// orientation filter: 0 when one lies strictly on one side of the other's
+// line, 1 when they cross inside both and the crossing's doubles (x, y,
+// within the tolerance, as the kernel's own conversion gives them) are
+// proven, with crossing the crossing value, the sign of d1 x d2; -2
+// otherwise (then nothing is claimed).  Clears the exception flags on
+// entry, as a cascade does.
+int SegmentPairFirstTry(const ZULExpSegment2D& s1, const ZULExpSegment2D& s2, const double* origin, bool refined,
+                        double& x, double& y, int& crossing) {
   if (zulexp_detail::GetSseRound() != FE_TONEAREST || !zulexp_detail::ClearFPFlags()) return -2;
   const ZULExpPoint2D& a1 = s1.extremity1();
   const ZULExpPoint2D& b1 = s1.extremity2();
@@ -411,6 +416,8 @@ int zulexp_detail::SegmentPairFirstTry(const ZULExpSegment2D& s1, const ZULExpSe
   if (zulexp_detail::OverUnderflowIn(zulexp_detail::ReadStageStatus())) return -2;
   return answer;
 }
+
+}  // namespace
 
 template <class T>
 int SegmentSegmentIntersection(SegmentPair& c) {
@@ -529,3 +536,37 @@ int SegmentSegmentIntersection(SegmentPair& c) {
 template int SegmentSegmentIntersection<ZULExpDynamic>(SegmentPair&);
 template int SegmentSegmentIntersection<ZULExpInterval>(SegmentPair&);
 template int SegmentSegmentIntersection<ZULExpFloatRingExtensionTS>(SegmentPair&);
+
+// The answer, the point and the counters of a first try are those the pair
+// function gives the same two segments.
+int ZULExpIntersectSegmentPairEntry(const ZULExpObject2D& first, const ZULExpObject2D& second,
+                                    const ZULExpEvaluationContext& context, ZULExpIntersectionPoint& p1,
+                                    ZULExpIntersectionPoint& p2) {
+  if (context.laziness->use_dynamic) {
+    const auto& s1 = static_cast<const ZULExpSegment2D&>(first);
+    const auto& s2 = static_cast<const ZULExpSegment2D&>(second);
+    const double origin[2] = {s1.extr1_x(), s1.extr1_y()};
+    double x, y;
+    int crossing = -2;
+    const int r = SegmentPairFirstTry(s1, s2, origin, context.conversion_flag, x, y, crossing);
+    if (r >= 0) {
+      ++context.laziness->intersections[0];
+      if (r == 1) {
+        p1 = ZULExpIntersectionPoint();
+        p1.object1 = &first;
+        p1.object2 = &second;
+        p1.x = x;
+        p1.y = y;
+        p1.position1 = 1;
+        p1.position2 = 1;
+        p1.defined = true;
+        if (context.compute_crossings) {
+          ++context.laziness->crossings[0];
+          p1.crossing = crossing > 0 ? 1 : 0;
+        }
+      }
+      return r;
+    }
+  }
+  return ZULExpIntersectPairEntry<ZULExpSegment2D, ZULExpSegment2D>(first, second, context, p1, p2);
+}

@@ -170,13 +170,13 @@ TEST(BoundedDoubleDouble, QuotientsRootsAndQuadraticRootsAreCovered) {
     const zulexp_detail::BoundedScope scope;
     Pair x = gen.Expression(2), y = gen.Expression(2), z = gen.Expression(2);
     if (y.q != 0) {
-      const B q = zulexp_detail::Quotient(x.b, y.b);
+      const B q = zulexp_detail::BoundedQuotient(x.b, y.b);
       if (q.err < INFINITY) {
         EXPECT_TRUE(Real::Div(Real(x.q), Real(y.q)).Covered(q)) << "quotient " << i;
       }
     }
     const Pair sq{x.b * x.b + B(0x1p-20), x.q * x.q + Q(0x1p-20)};
-    const B s = zulexp_detail::SquareRoot(sq.b);
+    const B s = zulexp_detail::BoundedSquareRoot(sq.b);
     // Unproven when the cancellations of x left its bound above x^2.
     if (s.err < INFINITY) {
       EXPECT_TRUE(Real::Sqrt(Real(sq.q)).Covered(s)) << "square root " << i;
@@ -211,9 +211,9 @@ TEST(BoundedDoubleDouble, UnprovenPremisesGiveNoFiniteBound) {
       {"huge factor", B(0x1p950) * B(3.0)},
       {"tiny product", B(0x1p-500) * B(0x1p-450)},
       {"overflowing sum", B(0x1.8p1023) + B(0x1.8p1023)},
-      {"quotient by an uncertain zero", zulexp_detail::Quotient(B(1.0), B(0.0, 0.0, 0x1p-80))},
-      {"root of an uncertain sign", zulexp_detail::SquareRoot(B(0x1p-90, 0.0, 0x1p-80))},
-      {"root of a negative value", zulexp_detail::SquareRoot(B(-1.0))},
+      {"quotient by an uncertain zero", zulexp_detail::BoundedQuotient(B(1.0), B(0.0, 0.0, 0x1p-80))},
+      {"root of an uncertain sign", zulexp_detail::BoundedSquareRoot(B(0x1p-90, 0.0, 0x1p-80))},
+      {"root of a negative value", zulexp_detail::BoundedSquareRoot(B(-1.0))},
       {"quadratic with a = 0", zulexp_detail::QuadraticRootBounded(B(0.0), B(1.0), B(0.0), true)},
       {"quadratic with no real root", zulexp_detail::QuadraticRootBounded(B(1.0), B(0.0), B(1.0), true)},
       {"NaN operand", B(NAN) * B(1.0) + B(1.0)},

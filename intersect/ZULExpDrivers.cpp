@@ -16,7 +16,7 @@ namespace ZULMathExp {
 
 namespace {
 
-bool IsArc(const ZULExpPreparedCurve& c) { return c.curve().Type() == ZULExpObject2D::Arc; }
+bool IsArc(const ZULExpPreparedCurve& c) { return c.type() == ZULExpObject2D::Arc; }
 
 bool HasFiniteDefiningPoints(const ZULExpObject2D& c) {
   if (c.Type() == ZULExpObject2D::Arc) return ZULExpArcHasFiniteDefiningPoints(static_cast<const ZULExpArc2D&>(c));
@@ -160,7 +160,7 @@ int DriverStorage::ComputeBoxes(const std::vector<ZULExpPreparedCurve*>& curves)
 
 int DriverStorage::ComputePair(ZULExpPreparedCurve& first, ZULExpPreparedCurve& second, ZULExpPairState** kept) {
   ZULExpPairState& state = states_.EmplaceBack(first, second, origin_);
-  const int status = kPairFunctions[first.curve().Type() * 2 + second.curve().Type()](first, second, *context_, state);
+  const int status = kPairFunctions[first.type() * 2 + second.type()](first, second, *context_, state);
   if (status >= 1) {
     *kept = &state;
   } else {

@@ -17,7 +17,7 @@ namespace {
 // type.
 template <class F>
 int WithPreparedType(ZULExpPreparedCurve& curve, F&& f) {
-  if (curve.curve().Type() == ZULExpObject2D::Arc) return f(static_cast<ZULExpPreparedArc&>(curve));
+  if (curve.type() == ZULExpObject2D::Arc) return f(static_cast<ZULExpPreparedArc&>(curve));
   return f(static_cast<ZULExpPreparedSegment&>(curve));
 }
 
@@ -66,7 +66,7 @@ class AlongComparator {
     const bool second_b = b->state->first != &own_;
     ZULExpPreparedCurve& other_a = second_a ? *a->state->first : *a->state->second;
     ZULExpPreparedCurve& other_b = second_b ? *b->state->first : *b->state->second;
-    const int index = own_.curve().Type() * 4 + other_a.curve().Type() * 2 + other_b.curve().Type();
+    const int index = own_.type() * 4 + other_a.type() * 2 + other_b.type();
     const int r = kAlongTable[index](own_, other_a, other_b, *a, *b, second_a, second_b, context_);
     if (r == 1) return true;
     if (r == 0) return false;

@@ -43,16 +43,44 @@ class NearestScope {
   ZULExpRounding guard_;
 };
 
-// NearestScope for the bounded arithmetic below, which also puts back the
-// exception flags as they were: its bounds may pass below the normal range
-// (kTiny covers that), and the underflow flag is how a cascade recognises
-// a falsified filtered stage, which this computation is not.
+// Round to nearest for the bounded arithmetic below, and on every path out
+// the caller's mode and exception flags as they were, inexact excepted: its
+// bounds may pass below the normal range (kTiny covers that), and the
+// underflow flag is how a cascade recognises a falsified filtered stage,
+// which this computation is not.  Inexact may stay raised, as by any other
+// arithmetic of the stage that runs it; nothing tests that flag.
+#if ZULEXP_INLINE_FENV
+// MXCSR alone, read once on entry and once on exit, written only when the
+// mode must change or a flag other than inexact was raised (the arithmetic
+// is SSE; the x87 fields are not touched).  A scope in every line-circle
+// conversion made the former guard's six control-register reads a tenth
+// of a CAD drawing's time.
+class BoundedScope {
+ public:
+  BoundedScope() noexcept : saved_(ReadMxcsr()) {
+    if (SseRoundIn(saved_) != FE_TONEAREST) WriteRoundingModes(FE_TONEAREST, 0, FE_TONEAREST, saved_, false);
+  }
+  ~BoundedScope() {
+    const unsigned int now = ReadMxcsr();
+    const unsigned int want = (saved_ & ~kInexact) | (now & kInexact);
+    if (now == want) return;
+    if (SseRoundIn(now) != SseRoundIn(saved_)) CountModeSwitch();
+    WriteMxcsr(want);
+  }
+  BoundedScope(const BoundedScope&) = delete;
+  BoundedScope& operator=(const BoundedScope&) = delete;
+
+ private:
+  static constexpr unsigned int kInexact = FE_INEXACT;
+  unsigned int saved_;
+};
+#else
 class BoundedScope {
  public:
   BoundedScope() noexcept : flags_(SaveSseFlags()) {}
   // The flags are put back here, then the member's destructor puts back
   // the mode, which leaves the flags alone.
-  ~BoundedScope() { RestoreSseFlags(flags_); }
+  ~BoundedScope() { RestoreSseFlags(flags_ | (SaveSseFlags() & static_cast<unsigned int>(FE_INEXACT))); }
   BoundedScope(const BoundedScope&) = delete;
   BoundedScope& operator=(const BoundedScope&) = delete;
 
@@ -60,6 +88,7 @@ class BoundedScope {
   unsigned int flags_;
   NearestScope nearest_;
 };
+#endif
 
 struct ZULExpBoundedDD {
   static constexpr double kU2 = 0x1p-106;  // u^2

@@ -17,7 +17,8 @@
 
 class ZULExpPreparedCurve {
  public:
-  ZULExpPreparedCurve(const ZULExpObject2D& curve, std::size_t index) noexcept : curve_(&curve), index_(index) {}
+  ZULExpPreparedCurve(const ZULExpObject2D& curve, ZULExpObject2D::ObjectType type, std::size_t index) noexcept
+      : curve_(&curve), index_(index), type_(type) {}
   ZULExpPreparedCurve(const ZULExpPreparedCurve&) = delete;
   ZULExpPreparedCurve& operator=(const ZULExpPreparedCurve&) = delete;
 
@@ -31,18 +32,23 @@ class ZULExpPreparedCurve {
   virtual ~ZULExpPreparedCurve() = default;
 
   const ZULExpObject2D& curve() const noexcept { return *curve_; }
+  // curve().Type(), kept here: the batch drivers dispatch every candidate
+  // pair on it, and reading it through the caller's object costs a cache
+  // miss per pair on large inputs.
+  ZULExpObject2D::ObjectType type() const noexcept { return type_; }
   // The curve's position in the caller's input vector; 666 when none.
   std::size_t index() const noexcept { return index_; }
 
  private:
   const ZULExpObject2D* curve_;
   std::size_t index_;
+  ZULExpObject2D::ObjectType type_;
 };
 
 class ZULExpPreparedArc final : public ZULExpPreparedCurve {
  public:
   ZULExpPreparedArc(const ZULExpArc2D& arc, std::size_t index) noexcept
-      : ZULExpPreparedCurve(arc, index), levels_(arc) {}
+      : ZULExpPreparedCurve(arc, ZULExpObject2D::Arc, index), levels_(arc) {}
 
   int ComputeBox(const double* origin, const ZULExpLazinessControl& control) override;
   const ZULExpBoundingBox* GetBox() const override { return &levels_.box_state().box; }
@@ -73,7 +79,7 @@ class ZULExpPreparedArc final : public ZULExpPreparedCurve {
 class ZULExpPreparedSegment final : public ZULExpPreparedCurve {
  public:
   ZULExpPreparedSegment(const ZULExpSegment2D& segment, std::size_t index) noexcept
-      : ZULExpPreparedCurve(segment, index), segment_(&segment) {}
+      : ZULExpPreparedCurve(segment, ZULExpObject2D::Segment, index), segment_(&segment) {}
 
   // The extremities' box (exact); the origin and the switches are not used.
   int ComputeBox(const double* origin, const ZULExpLazinessControl& control) override;

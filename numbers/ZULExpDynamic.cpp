@@ -18,13 +18,14 @@ ZULExpSign_t ZULExpDynamic::Sign() const noexcept {
   // is then doubled, which is the round-to-nearest derivation with 2u for u.
   // Round to nearest, the common case, is decided exactly as above.  The
   // mode read is MXCSR's, that of the unit that did the arithmetic (the x87
-  // field may say otherwise when a caller set one unit only).
+  // field may say otherwise when a caller set one unit only), from the
+  // arithmetic itself (SseRoundsToNearest).
   //
   // The two tests are evaluated together and combined without a branch: the
   // sign of a decided value is as often + as -, which no branch predictor
   // learns.
   double t = ErrorBound();
-  if (zulexp_detail::GetSseRound() != FE_TONEAREST) t = t * 2.0;
+  if (!zulexp_detail::SseRoundsToNearest()) t = t * 2.0;
   const int positive = value_ > t;
   const int negative = (-t > value_) & (positive ^ 1);
   const int decided = positive - negative;

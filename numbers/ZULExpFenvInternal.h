@@ -104,6 +104,23 @@ inline int GetRound() noexcept { return X87RoundIn(ReadX87Control()); }
 // The mode of the unit that does the library's arithmetic (MXCSR).
 inline int GetSseRound() noexcept { return SseRoundIn(ReadMxcsr()); }
 
+// GetSseRound() == FE_TONEAREST, read from the arithmetic itself rather
+// than from MXCSR, whose read is slow (a microcoded store, then a load
+// that waits for it).  With c = 0.75 ulp(1): 1 + c rounds up to 1 + 2^-52
+// in round to nearest and upward only, -1 - c rounds to -(1 + 2^-52) in
+// round to nearest and downward only.  The first asm hides c from the
+// optimiser (no constant folding), the second takes both sums; being
+// volatile, both stay ordered with the mode writes, so the sums are formed
+// in the mode current at the call.  Raises inexact, like the arithmetic
+// whose mode it tells.
+inline bool SseRoundsToNearest() noexcept {
+  double c = 0x1.8p-53;
+  asm volatile("" : "+x"(c));
+  double up = 1.0 + c, down = -1.0 - c;
+  asm volatile("" : "+x"(up), "+x"(down));
+  return (up == 1.0 + 0x1p-52) & (down == -1.0 - 0x1p-52);
+}
+
 // The one place that writes the rounding mode.  sse_mode (an FE_* rounding
 // macro) goes into MXCSR's field and, when `x87` is set, x87_mode into the
 // x87 control word's field, everything else of the two control registers
@@ -160,6 +177,7 @@ inline unsigned int ReadStageStatus() noexcept { return ReadMxcsr(); }
 #else
 inline int GetRound() noexcept { return std::fegetround(); }
 inline int GetSseRound() noexcept { return std::fegetround(); }
+inline bool SseRoundsToNearest() noexcept { return std::fegetround() == FE_TONEAREST; }
 // The one place that writes the rounding mode.
 inline void SetRound(int mode) noexcept {
   CountModeSwitch();

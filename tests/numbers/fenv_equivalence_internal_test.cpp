@@ -160,6 +160,25 @@ TEST(InlineFenv, SwitchGovernsSseRounding) {
   EXPECT_EQ(up, 0x1.5555555555556p-2);
 }
 
+// The arithmetic test of round to nearest answers for MXCSR's mode, set
+// alone, whatever the x87 field says; in one loop that switches the mode
+// between calls, so a sum hoisted or folded by the optimiser shows.
+TEST(InlineFenv, NearestTestFollowsTheSseModeAlone) {
+  for (int sse : zulexp_test::kRoundingModes) {
+    for (int x87 : zulexp_test::kRoundingModes) {
+      std::fesetround(x87);
+      zulexp_detail::WriteRoundingModes(x87, zulexp_detail::ReadX87Control(), sse, zulexp_detail::ReadMxcsr(),
+                                        false);
+      const bool nearest = zulexp_detail::SseRoundsToNearest();
+      zulexp_detail::SetRound(FE_TONEAREST);
+      const bool back = zulexp_detail::SseRoundsToNearest();
+      EXPECT_EQ(nearest, sse == FE_TONEAREST) << "MXCSR " << sse << ", x87 " << x87;
+      EXPECT_TRUE(back);
+    }
+  }
+  std::fesetround(FE_TONEAREST);
+}
+
 }  // namespace
 #else
 TEST(InlineFenv, PortableFallback) { GTEST_SKIP() << "standard <cfenv> calls are used on this target"; }

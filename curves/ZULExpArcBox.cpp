@@ -9,7 +9,6 @@
 #include "curves/ZULExpLazyEvaluationInternal.h"
 #include "numbers/ZULExpFPConfigInternal.h"
 #include "numbers/ZULExpIntervalEndsInternal.h"
-#include "numbers/ZULExpRounding.h"
 
 namespace {
 
@@ -160,8 +159,8 @@ void Quotient(double nlo, double nhi, double dlo, double dhi, int o, double& lo,
 // one and lets the next stage decide.
 bool CircleSides(const Enclosure (&e)[5], int o, const double* origin, const std::int32_t* flags,
                  ZULExpBoundingBox& box) {
-  ZULExpRounding guard;
-  zulexp_detail::EnterDownward();
+  // MXCSR alone: the code below is SSE arithmetic.
+  const zulexp_detail::IntervalStageRounding downward(zulexp_detail::ReadStageStatus());
   double v[5][2];
   for (int i = 0; i < 5; ++i) {
     double lo = e[i].lo, hi = e[i].hi, rad = e[i].radius;

@@ -11,6 +11,7 @@
 #include "intersect/ZULExpOrderingInternal.h"
 #include "intersect/ZULExpSweepLineBoxRejectionInternal.h"
 #include "kernels/ZULExpPairCascadeInternal.h"
+#include "numbers/ZULExpFenvInternal.h"
 
 namespace ZULMathExp {
 
@@ -70,6 +71,7 @@ ZULExpIntersectionPoint PointSeenFrom(const ZULExpIntersectionRecord& record, co
 // The three phases in order, stopping at the first negative status.
 template <class D>
 int RunPhases(D& driver) {
+  const zulexp_detail::BatchFlagsScope batch;
   int r = driver.ComputeIntersections();
   if (r < 0) return r;
   r = driver.Order();

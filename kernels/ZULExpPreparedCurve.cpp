@@ -15,7 +15,6 @@
 #include "numbers/ZULExpFPConfigInternal.h"
 #include "numbers/ZULExpFenvInternal.h"
 #include "numbers/ZULExpLimbWordsInternal.h"
-#include "numbers/ZULExpRounding.h"
 #include "predicates/ZULExpErrorFreeInternal.h"
 
 int ZULExpPreparedArc::ComputeBox(const double* origin, const ZULExpLazinessControl& control) {
@@ -43,13 +42,13 @@ double UlpAt(double m) {
 }
 
 // Rounding toward minus infinity for the enclosures below, the caller's
-// mode again afterwards.
+// mode again afterwards; MXCSR alone, as the code is SSE arithmetic.
 class DownwardScope {
  public:
-  DownwardScope() { zulexp_detail::EnterDownward(); }
+  DownwardScope() noexcept : rounding_(zulexp_detail::ReadStageStatus()) {}
 
  private:
-  ZULExpRounding guard_;
+  zulexp_detail::IntervalStageRounding rounding_;
 };
 
 // A dynamic coefficient as an interval under rounding toward minus

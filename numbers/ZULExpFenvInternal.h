@@ -36,6 +36,30 @@
 
 namespace zulexp_detail {
 
+// The calling thread's batch-call state for ClearFPFlags: outside a batch
+// call, inside one before its first cascade, inside one after it.  Initial
+// exec: one load from the thread pointer, no call.  An inline variable: a
+// program that runs the cascade templates itself has its own copy, which
+// stays outside.
+enum : unsigned char { kBatchFlagsOutside = 0, kBatchFlagsEntered = 1, kBatchFlagsCleared = 2 };
+inline thread_local constinit unsigned char tls_batch_flags __attribute__((tls_model("initial-exec"))) =
+    kBatchFlagsOutside;
+
+// Marks the calling thread as running one batch call for its lifetime
+// (nested scopes keep the outer one's state).
+class BatchFlagsScope {
+ public:
+  BatchFlagsScope() noexcept : outer_(tls_batch_flags) {
+    if (outer_ == kBatchFlagsOutside) tls_batch_flags = kBatchFlagsEntered;
+  }
+  ~BatchFlagsScope() { tls_batch_flags = outer_; }
+  BatchFlagsScope(const BatchFlagsScope&) = delete;
+  BatchFlagsScope& operator=(const BatchFlagsScope&) = delete;
+
+ private:
+  unsigned char outer_;
+};
+
 // Forces `value` to be materialised here: everything it depends on is
 // computed before this point, and nothing after may assume its old value.
 template <class T>
@@ -151,11 +175,25 @@ inline void SetRound(int mode) noexcept { WriteRoundingModes(mode, ReadX87Contro
 // 6), a setting the library never makes, under which the filters' error
 // bounds do not hold (a subnormal operand reads as zero without any flag):
 // a cascade then goes straight to the exact stage.
+//
+// Inside a batch call (BatchFlagsScope) only the first clear is the whole
+// one.  Every flag set after it was raised by the library's own SSE
+// arithmetic in that call, and the status test reads underflow and
+// overflow alone, so a later clear needs to clear only those two (one read,
+// rarely a write, instead of a read, a write and an x87 status read per
+// cascade).  The caller finds what a cascade leaves: its own flags clear,
+// the library's left set.
 inline bool ClearFPFlags() noexcept {
   const unsigned int csr = ReadMxcsr();
   const bool ieee = (csr & 0x8040u) == 0;
+  if (tls_batch_flags == kBatchFlagsCleared) {
+    constexpr unsigned int kTested = FE_UNDERFLOW | FE_OVERFLOW;
+    if (csr & kTested) WriteMxcsr(csr & ~kTested);
+    return ieee;
+  }
   if (csr & FE_ALL_EXCEPT) WriteMxcsr(csr & ~static_cast<unsigned int>(FE_ALL_EXCEPT));
   if (ReadX87Status() & 0x3f) asm volatile("fnclex" : : : "memory");
+  if (tls_batch_flags == kBatchFlagsEntered) tls_batch_flags = kBatchFlagsCleared;
   return ieee;
 }
 
@@ -250,7 +288,7 @@ class IntervalStageRounding {
   // status: ReadStageStatus() after the interval stage, read just now.
   void Leave(unsigned int status) noexcept;
   ~IntervalStageRounding() {
-    if (!left_) Leave(ReadStageStatus());
+    if (!left_ && switched_) Leave(ReadStageStatus());
   }
 
   IntervalStageRounding(const IntervalStageRounding&) = delete;

@@ -340,4 +340,35 @@ TEST(Batch, StageSwitches) {
   }
 }
 
+// One call clears the caller's exception flags once, in its first cascade;
+// the later cascades clear only the two flags their test reads.  A pair
+// whose filtered stages underflow must then leave no trace on the pairs
+// after it (each is decided by the stage that decides it alone), none of
+// the caller's flags survives the call, and a cascade after the call
+// clears everything again.
+TEST(Batch, ExceptionFlagsAcrossTheCascadesOfOneCall) {
+  const double t = 0x1p-1000;  // products of t-sized differences underflow
+  const ZULExpSegment2D tiny_a{t, t, 3 * t, 3 * t}, tiny_b{t, 3 * t, 3 * t, t};
+  // Coordinates of at least 1: translated by the origin (t, t) they stay the
+  // same doubles.
+  const ZULExpSegment2D n1{1, 1, 3, 3}, n2{1, 3, 3, 1}, n3{1, 2, 3, 2};
+  std::vector<ZULExpIntersectionPoint> points;
+  ZULExpLazinessControl tiny, normal, both;
+  ASSERT_EQ(ZULExpIntersect({{&tiny_a, &tiny_b}}, ZULExpIntersectOptions(), tiny, points), 1);
+  ASSERT_GT(tiny.intersections[2], 0u) << "the tiny pair must need the exact stage";
+  ASSERT_EQ(ZULExpIntersect({{&n1, &n2}, {&n1, &n3}, {&n2, &n3}}, ZULExpIntersectOptions(), normal, points), 3);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::feraiseexcept(FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW);
+  ASSERT_EQ(ZULExpIntersect({{&tiny_a, &tiny_b}, {&n1, &n2}, {&n1, &n3}, {&n2, &n3}}, ZULExpIntersectOptions(), both,
+                            points),
+            4);
+  EXPECT_EQ(std::fetestexcept(FE_INVALID | FE_DIVBYZERO), 0);
+  for (int stage = 0; stage < 3; ++stage)
+    EXPECT_EQ(both.intersections[stage], tiny.intersections[stage] + normal.intersections[stage]) << stage;
+  std::feraiseexcept(FE_INVALID | FE_INEXACT);
+  EXPECT_EQ(ZULExpOrientation(ZULExpPoint2D(1, 1), ZULExpPoint2D(3, 3), ZULExpPoint2D(1, 3)), ZULExpPOSITIVE);
+  EXPECT_EQ(std::fetestexcept(FE_INVALID), 0) << "a cascade after the call clears the caller's flags";
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
+
 }  // namespace

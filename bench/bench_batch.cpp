@@ -289,6 +289,12 @@ void Register(const std::string& name, void (*f)(benchmark::State&, int, std::si
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every drawing is built before any benchmark runs: the curves then lie
+  // in memory as allocated in a fresh heap, and not wherever the benchmarks
+  // run before left free blocks (after CGAL's runs that made the library's
+  // reads of its input curves half as fast again).
+  for (int family = 0; family < 2; ++family)
+    for (std::size_t n : {1000u, 10000u, 100000u}) Set(family, n);
   for (int family = 0; family < 2; ++family) {
     for (std::size_t n : {1000u, 10000u, 100000u}) {
       Register("batch/zulexp", BM_Zulexp<false>, family, n);

@@ -95,7 +95,7 @@ std::vector<std::size_t> UsablePositions(const std::vector<ZULExpPreparedCurve*>
 
 // Sorts the lists of a pointer list along their curves: the arcs' lists in
 // vector order, then the segments'.  0, or the first negative status.
-int SortLists(const std::vector<ZULExpPreparedCurve*>& curves, std::vector<ZULExpRecordList>& lists,
+int SortLists(const std::vector<ZULExpPreparedCurve*>& curves, ZULExpRecordLists& lists,
               ZULExpEvaluationContext& context) {
   for (bool arcs : {true, false}) {
     for (std::size_t k = 0; k < curves.size(); ++k) {
@@ -108,7 +108,7 @@ int SortLists(const std::vector<ZULExpPreparedCurve*>& curves, std::vector<ZULEx
 }
 
 // Deque k of `output` from list k; the number of points written.
-std::size_t WriteLists(const std::vector<ZULExpPreparedCurve*>& curves, const std::vector<ZULExpRecordList>& lists,
+std::size_t WriteLists(const std::vector<ZULExpPreparedCurve*>& curves, const ZULExpRecordLists& lists,
                        std::vector<std::deque<ZULExpIntersectionPoint>>& output) {
   std::size_t total = 0;
   for (std::size_t k = 0; k < curves.size(); ++k) {
@@ -175,25 +175,39 @@ int DriverStorage::ComputePair(ZULExpPreparedCurve& first, ZULExpPreparedCurve& 
 int DriverStorage::ComputeCandidatePairs(const std::vector<ZULExpPreparedCurve*>& curves_a,
                                          const std::vector<ZULExpPreparedCurve*>& curves_b,
                                          const std::vector<std::pair<std::size_t, std::size_t>>& pairs,
-                                         std::vector<ZULExpRecordList>& lists_a,
-                                         std::vector<ZULExpRecordList>& lists_b) {
+                                         ZULExpRecordLists& lists_a, ZULExpRecordLists& lists_b) {
+  lists_a.Reset(curves_a.size());
+  lists_b.Reset(curves_b.size());
   std::size_t found = 0;
-  for (const auto& pair : pairs) {
-    // Plain names, not a structured binding: the lambda below captures
-    // them, which clang before 16 refuses for bindings.
-    const std::size_t i = pair.first, j = pair.second;
-    ZULExpPairState* kept;
-    const int s = ComputePair(*curves_a[i], *curves_b[j], &kept);
+  struct Kept {
+    std::size_t i, j;
+    ZULExpPairState* state;
+  };
+  std::vector<Kept> kept;
+  for (const auto& [i, j] : pairs) {
+    ZULExpPairState* state;
+    const int s = ComputePair(*curves_a[i], *curves_b[j], &state);
     if (s < 0) {
       if (context_->strict) return s;
       continue;
     }
-    if (kept == nullptr) continue;
-    EachFoundRecord(*kept, [&](ZULExpIntersectionRecord* rec) {
-      lists_a[i].push_back(rec);
-      lists_b[j].push_back(rec);
-    });
+    if (state == nullptr) continue;
+    kept.push_back({i, j, state});
     found += static_cast<std::size_t>(s);
+  }
+  for (const Kept& k : kept) {
+    EachFoundRecord(*k.state, [&](ZULExpIntersectionRecord*) {
+      lists_a.Count(k.i);
+      lists_b.Count(k.j);
+    });
+  }
+  lists_a.Allocate();
+  if (&lists_b != &lists_a) lists_b.Allocate();
+  for (const Kept& k : kept) {
+    EachFoundRecord(*k.state, [&](ZULExpIntersectionRecord* rec) {
+      lists_a.Add(k.i, rec);
+      lists_b.Add(k.j, rec);
+    });
   }
   return Count(found);
 }
@@ -305,8 +319,8 @@ IntersectionsForVectorAgainstVector::IntersectionsForVectorAgainstVector(
   for (std::size_t k = 0; k < first.size(); ++k) curves1_.push_back(Prepare(first[k], k));
   for (std::size_t k = 0; k < second.size(); ++k) curves2_.push_back(Prepare(second[k], k));
   ChooseOrigin(curves1_);
-  lists1_.resize(first.size());
-  lists2_.resize(second.size());
+  lists1_.Reset(first.size());
+  lists2_.Reset(second.size());
   output1.resize(first.size());
   output2.resize(second.size());
 }
@@ -345,7 +359,7 @@ IntersectionsInsideVector::IntersectionsInsideVector(const std::vector<ZULExpObj
   curves_.reserve(curves.size());
   for (std::size_t k = 0; k < curves.size(); ++k) curves_.push_back(Prepare(curves[k], k));
   ChooseOrigin(curves_);
-  lists_.resize(curves.size());
+  lists_.Reset(curves.size());
   output.resize(curves.size());
 }
 

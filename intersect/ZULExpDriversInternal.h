@@ -34,6 +34,7 @@
 #include <deque>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -46,6 +47,42 @@
 namespace ZULMathExp {
 
 using ZULExpRecordList = std::vector<ZULExpIntersectionRecord*>;
+
+// The records found on each curve of a vector, list k for curve k, in one
+// array of records and one of offsets: built in two passes (count, then
+// fill) once every pair is computed, two allocations in all where a
+// growing vector per curve cost one to three each.
+class ZULExpRecordLists {
+ public:
+  // n empty lists.
+  void Reset(std::size_t n) {
+    begin_.assign(n + 1, 0);
+    records_.clear();
+  }
+  std::size_t size() const noexcept { return begin_.size() - 1; }
+  std::span<ZULExpIntersectionRecord* const> operator[](std::size_t k) const noexcept {
+    return {records_.data() + begin_[k], records_.data() + begin_[k + 1]};
+  }
+  std::span<ZULExpIntersectionRecord*> operator[](std::size_t k) noexcept {
+    return {records_.data() + begin_[k], records_.data() + begin_[k + 1]};
+  }
+
+  // After Reset: Count(k) once per record of list k, then Allocate, then
+  // Add(k, record) in the lists' order, as often as counted.
+  void Count(std::size_t k) noexcept { ++begin_[k + 1]; }
+  void Allocate() {
+    for (std::size_t k = 1; k < begin_.size(); ++k) begin_[k] += begin_[k - 1];
+    records_.resize(begin_.back());
+    // Until the lists are filled, begin_[k] is where list k - 1's next
+    // record goes.
+    for (std::size_t k = begin_.size() - 1; k > 0; --k) begin_[k] = begin_[k - 1];
+  }
+  void Add(std::size_t k, ZULExpIntersectionRecord* record) noexcept { records_[begin_[k + 1]++] = record; }
+
+ private:
+  std::vector<std::size_t> begin_ = {0};
+  std::vector<ZULExpIntersectionRecord*> records_;
+};
 
 // Storage whose elements never move: blocks that are never reallocated,
 // filled in order, elements built in place (they need be neither copyable
@@ -142,14 +179,16 @@ class DriverStorage {
   // two curves' types.  The state is kept when the status is at least 1
   // (*kept points at it), else given back (*kept is null).
   int ComputePair(ZULExpPreparedCurve& first, ZULExpPreparedCurve& second, ZULExpPairState** kept);
-  // The pairs (curves_a[i], curves_b[j]) of `pairs` in list order, the
-  // found records appended to lists_a[i] and lists_b[j].  A failing pair
-  // ends the phase with its status under `strict` and is dropped
+  // The pairs (curves_a[i], curves_b[j]) of `pairs` in list order, then
+  // lists_a and lists_b (reset to one list per curve; they may be one
+  // object) made of the found records, pair by pair: each record in list
+  // i of lists_a, then in list j of lists_b.  A failing pair ends the phase
+  // with its status under `strict` (the lists left empty) and is dropped
   // otherwise; else the number of points.
   int ComputeCandidatePairs(const std::vector<ZULExpPreparedCurve*>& curves_a,
                             const std::vector<ZULExpPreparedCurve*>& curves_b,
-                            const std::vector<std::pair<std::size_t, std::size_t>>& pairs,
-                            std::vector<ZULExpRecordList>& lists_a, std::vector<ZULExpRecordList>& lists_b);
+                            const std::vector<std::pair<std::size_t, std::size_t>>& pairs, ZULExpRecordLists& lists_a,
+                            ZULExpRecordLists& lists_b);
 
   ZULExpEvaluationContext* context_;
   double origin_[2] = {0.0, 0.0};
@@ -227,8 +266,8 @@ class IntersectionsForVectorAgainstVector : private DriverStorage {
  private:
   std::vector<ZULExpPreparedCurve*> curves1_;
   std::vector<ZULExpPreparedCurve*> curves2_;
-  std::vector<ZULExpRecordList> lists1_;
-  std::vector<ZULExpRecordList> lists2_;
+  ZULExpRecordLists lists1_;
+  ZULExpRecordLists lists2_;
   std::vector<std::deque<ZULExpIntersectionPoint>>* output1_;
   std::vector<std::deque<ZULExpIntersectionPoint>>* output2_;
 };
@@ -249,7 +288,7 @@ class IntersectionsInsideVector : private DriverStorage {
 
  private:
   std::vector<ZULExpPreparedCurve*> curves_;
-  std::vector<ZULExpRecordList> lists_;
+  ZULExpRecordLists lists_;
   std::vector<std::deque<ZULExpIntersectionPoint>>* output_;
 };
 

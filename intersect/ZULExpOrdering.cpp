@@ -192,7 +192,7 @@ constexpr InOrderTest kInOrder[2] = {ArcInOrder, SegmentInOrder};
 
 }  // namespace
 
-int ZULExpSortAlongCurve(std::vector<ZULExpIntersectionRecord*>& list, ZULExpPreparedCurve& own,
+int ZULExpSortAlongCurve(std::span<ZULExpIntersectionRecord*> list, ZULExpPreparedCurve& own,
                          ZULExpEvaluationContext& context) {
   int failure = 0;
   ZULExpMergeSort(list, AlongComparator(own, context, failure));

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -35,7 +36,7 @@
 // pair's two prepared curves, own being first or second) along `own`, from
 // its extremity1 to its extremity2.  Two points at one place come in the
 // order of their other curves' indices (smaller first) unless `strict`.
-int ZULExpSortAlongCurve(std::vector<ZULExpIntersectionRecord*>& list, ZULExpPreparedCurve& own,
+int ZULExpSortAlongCurve(std::span<ZULExpIntersectionRecord*> list, ZULExpPreparedCurve& own,
                          ZULExpEvaluationContext& context);
 
 // Sorts pair-list records lexicographically by exact coordinates (x, then

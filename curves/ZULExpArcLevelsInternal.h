@@ -61,9 +61,19 @@ class ZULExpArcLevels {
   template <class T>
   ZULExpArcData<ZULExpStageNumber<T>>& Level() const {
     auto& slot = Slot<T>();
-    if (!slot) slot.emplace();
+    if (!slot) {
+      if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_DYNAMIC) {
+        slot.emplace();
+      } else {
+        slot.emplace(pool_);
+      }
+    }
     return *slot;
   }
+
+  // The interval and exact levels' data are placed in `pool` from now on
+  // (it must outlive this object); by default they go to the heap.
+  void UsePool(ZULExpLevelPool* pool) noexcept { pool_ = pool; }
 
   // Computes the level's data unless it is there.  1 computed now, 0
   // already there, -2 orientation undecided at this level (kept: the level
@@ -108,6 +118,7 @@ class ZULExpArcLevels {
   std::uint32_t computed_ = 0;
   std::uint32_t certain_ = 0;
   double origin_[2] = {666.0, 666.0};
+  ZULExpLevelPool* pool_ = nullptr;
   template <class T>
   auto& Slot() const noexcept {
     return ZULExpAtLevel<T>(dynamic_, interval_, exact_);

@@ -6,9 +6,13 @@
 // kernel reads data.D, data.X, ... the same way at every level.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "curves/ZULExpArc2D.h"
 #include "curves/ZULExpCurveAccessInternal.h"
@@ -50,33 +54,99 @@ struct ZULExpStageNumberOf<ZULExpInterval> {
 template <class T>
 using ZULExpStageNumber = typename ZULExpStageNumberOf<T>::type;
 
-// An optional value kept on the heap, for the exact level's data and points,
-// which most curves and records never build: held inline they would make
-// every prepared curve and pair record several times larger (over a
-// thousand bytes each), and a batch of many curves pays for that size in
-// memory traffic.  Used like std::optional (!slot, emplace(), *slot);
-// copies copy the value.
+// Memory for the level data of the prepared curves of one batch call:
+// blocks filled one after another, each value placed once and its memory
+// released with the pool.  A batch builds interval-level data for hundreds
+// of curves; from the heap each one cost an allocation and a free of about
+// 600 bytes, too many for the allocator's per-thread cache to serve.
+class ZULExpLevelPool {
+ public:
+  ZULExpLevelPool() = default;
+  ZULExpLevelPool(const ZULExpLevelPool&) = delete;
+  ZULExpLevelPool& operator=(const ZULExpLevelPool&) = delete;
+
+  // `bytes` of memory aligned to `align` (at most that of new).
+  void* Allocate(std::size_t bytes, std::size_t align) {
+    std::size_t at = (used_ + align - 1) & ~(align - 1);
+    if (blocks_.empty() || at + bytes > size_) {
+      size_ = bytes > kBlock ? bytes : kBlock;
+      blocks_.reserve(blocks_.size() + 1);
+      blocks_.push_back(std::make_unique<std::byte[]>(size_));
+      at = 0;
+    }
+    used_ = at + bytes;
+    return blocks_.back().get() + at;
+  }
+
+ private:
+  // Small enough for the allocator to serve from its heap and reuse from
+  // one call to the next.
+  static constexpr std::size_t kBlock = std::size_t{32} << 10;
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::size_t used_ = 0, size_ = 0;
+};
+
+// An optional value kept on the heap or in a ZULExpLevelPool, for the
+// levels' data and the exact points, which most curves and records never
+// build: held inline they would make every prepared curve and pair record
+// several times larger (over a thousand bytes each), and a batch of many
+// curves pays for that size in memory traffic.  Used like std::optional
+// (!slot, emplace(), *slot); copies copy the value to the heap.  The low
+// bit of the pointer marks a value placed in a pool, which is destroyed
+// here and whose memory the pool releases.
 template <class T>
 class ZULExpHeapSlot {
  public:
   ZULExpHeapSlot() noexcept = default;
-  ZULExpHeapSlot(const ZULExpHeapSlot& other) : p_(other.p_ ? std::make_unique<T>(*other.p_) : nullptr) {}
-  ZULExpHeapSlot(ZULExpHeapSlot&&) noexcept = default;
+  ZULExpHeapSlot(const ZULExpHeapSlot& other) : bits_(other ? Bits(new T(*other), false) : 0) {}
+  ZULExpHeapSlot(ZULExpHeapSlot&& other) noexcept : bits_(std::exchange(other.bits_, 0)) {}
   ZULExpHeapSlot& operator=(const ZULExpHeapSlot& other) {
-    if (this != &other) p_ = other.p_ ? std::make_unique<T>(*other.p_) : nullptr;
+    if (this != &other) {
+      ZULExpHeapSlot copy(other);
+      std::swap(bits_, copy.bits_);
+    }
     return *this;
   }
-  ZULExpHeapSlot& operator=(ZULExpHeapSlot&&) noexcept = default;
-
-  explicit operator bool() const noexcept { return p_ != nullptr; }
-  T& emplace() {
-    p_ = std::make_unique<T>();
-    return *p_;
+  ZULExpHeapSlot& operator=(ZULExpHeapSlot&& other) noexcept {
+    if (this != &other) {
+      Reset();
+      bits_ = std::exchange(other.bits_, 0);
+    }
+    return *this;
   }
-  T& operator*() const noexcept { return *p_; }
+  ~ZULExpHeapSlot() { Reset(); }
+
+  explicit operator bool() const noexcept { return bits_ != 0; }
+  // A value-initialised T, in `pool` when one is given (which must outlive
+  // the slot), else on the heap.
+  T& emplace(ZULExpLevelPool* pool = nullptr) {
+    Reset();
+    T* p = pool != nullptr ? new (pool->Allocate(sizeof(T), alignof(T))) T() : new T();
+    bits_ = Bits(p, pool != nullptr);
+    return *p;
+  }
+  T& operator*() const noexcept { return *Get(); }
 
  private:
-  std::unique_ptr<T> p_;
+  static_assert(alignof(T) > 1, "the low bit of the pointer is a mark");
+  static_assert(alignof(T) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__, "a pool's blocks are aligned as by new");
+  static constexpr std::uintptr_t kPooled = 1;
+  static std::uintptr_t Bits(T* p, bool pooled) noexcept {
+    return reinterpret_cast<std::uintptr_t>(p) | (pooled ? kPooled : 0);
+  }
+  T* Get() const noexcept { return reinterpret_cast<T*>(bits_ & ~kPooled); }
+  void Reset() noexcept {
+    if (bits_ == 0) return;
+    T* p = Get();
+    if ((bits_ & kPooled) != 0) {
+      p->~T();
+    } else {
+      delete p;
+    }
+    bits_ = 0;
+  }
+
+  std::uintptr_t bits_ = 0;
 };
 
 // Of three per-level members, the one of the level of T.

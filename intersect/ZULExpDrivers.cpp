@@ -131,9 +131,13 @@ ZULExpSweepLineBoxRejection::BoxFunction BoxesOf(const std::vector<ZULExpPrepare
 ZULExpPreparedCurve* DriverStorage::Prepare(const ZULExpObject2D* curve, std::size_t index) {
   if (curve == nullptr || !HasFiniteDefiningPoints(*curve)) return nullptr;
   if (curve->Type() == ZULExpObject2D::Arc) {
-    return &arcs_.EmplaceBack(static_cast<const ZULExpArc2D&>(*curve), index);
+    ZULExpPreparedArc& arc = arcs_.EmplaceBack(static_cast<const ZULExpArc2D&>(*curve), index);
+    arc.levels().UsePool(&levels_);
+    return &arc;
   }
-  return &segments_.EmplaceBack(static_cast<const ZULExpSegment2D&>(*curve), index);
+  ZULExpPreparedSegment& segment = segments_.EmplaceBack(static_cast<const ZULExpSegment2D&>(*curve), index);
+  segment.UsePool(&levels_);
+  return &segment;
 }
 
 void DriverStorage::ChooseOrigin(const std::vector<ZULExpPreparedCurve*>& curves) noexcept {

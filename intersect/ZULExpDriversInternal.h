@@ -192,6 +192,8 @@ class DriverStorage {
 
   ZULExpEvaluationContext* context_;
   double origin_[2] = {0.0, 0.0};
+  // The prepared curves' level data: destroyed after them.
+  ZULExpLevelPool levels_;
   ZULExpStableArena<ZULExpPreparedArc> arcs_;
   ZULExpStableArena<ZULExpPreparedSegment> segments_;
   ZULExpStableArena<ZULExpPairState> states_;

@@ -112,9 +112,17 @@ class ZULExpPreparedSegment final : public ZULExpPreparedCurve {
   template <class T>
   ZULExpSegmentData<ZULExpStageNumber<T>>& Data() const {
     auto& slot = ZULExpAtLevel<T>(dynamic_, interval_, exact_);
-    if (!slot) slot.emplace();
+    if (!slot) {
+      if constexpr (ZULExpLevelOf<T> == ZULExpLEVEL_DYNAMIC) {
+        slot.emplace();
+      } else {
+        slot.emplace(pool_);
+      }
+    }
     return *slot;
   }
+  // As ZULExpArcLevels::UsePool.
+  void UsePool(ZULExpLevelPool* pool) noexcept { pool_ = pool; }
   std::uint32_t computed_levels() const noexcept { return computed_; }
   std::uint32_t certain_levels() const noexcept { return certain_; }
   const ZULExpSegment2D& segment() const noexcept { return *segment_; }
@@ -126,6 +134,7 @@ class ZULExpPreparedSegment final : public ZULExpPreparedCurve {
   mutable std::optional<ZULExpSegmentData<ZULExpDynamic>> dynamic_;
   mutable ZULExpHeapSlot<ZULExpSegmentData<ZULExpDownwardInterval>> interval_;
   mutable ZULExpHeapSlot<ZULExpSegmentData<ZULExpFloatRingExtensionTS>> exact_;
+  ZULExpLevelPool* pool_ = nullptr;
   ZULExpBoundingBox box_ = kZULExpWholePlane;
   bool box_done_ = false;
 };

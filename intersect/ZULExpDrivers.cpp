@@ -2,6 +2,7 @@
 // the kernels' records into the caller's points.
 #include "intersect/ZULExpDriversInternal.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -124,6 +125,28 @@ ZULExpSweepLineBoxRejection::BoxFunction BoxesOf(const std::vector<ZULExpPrepare
   return [&curves](std::size_t k) -> const ZULExpBoundingBox& { return *curves[k]->GetBox(); };
 }
 
+// The pairs come in the order of their first curve, so the second curves
+// of consecutive pairs lie anywhere in memory: on large inputs each pair
+// began with cache misses on its second curve, prepared and as given.
+// The prepared curve of the pair kFar ahead and the caller's curve of the
+// pair kNear ahead (whose prepared curve, fetched before, gives its
+// address) are fetched now.  Always inlined: as a function of its own it
+// has no effect g++ can see, and its calls are dropped.
+[[gnu::always_inline]] inline void PrefetchAhead(const std::vector<ZULExpPreparedCurve*>& curves_b,
+                   const std::vector<std::pair<std::size_t, std::size_t>>& pairs, std::size_t p) {
+  constexpr std::size_t kNear = 4, kFar = 8;
+  constexpr std::size_t kLines = (std::max(sizeof(ZULExpPreparedArc), sizeof(ZULExpPreparedSegment)) + 63) / 64;
+  if (p + kFar < pairs.size()) {
+    const char* far = reinterpret_cast<const char*>(curves_b[pairs[p + kFar].second]);
+    for (std::size_t l = 0; l < kLines; ++l) __builtin_prefetch(far + 64 * l);
+  }
+  if (p + kNear < pairs.size()) {
+    const char* user = reinterpret_cast<const char*>(&curves_b[pairs[p + kNear].second]->curve());
+    __builtin_prefetch(user);
+    __builtin_prefetch(user + 64);
+  }
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- storage
@@ -188,7 +211,9 @@ int DriverStorage::ComputeCandidatePairs(const std::vector<ZULExpPreparedCurve*>
     ZULExpPairState* state;
   };
   std::vector<Kept> kept;
-  for (const auto& [i, j] : pairs) {
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    const auto& [i, j] = pairs[p];
+    PrefetchAhead(curves_b, pairs, p);
     ZULExpPairState* state;
     const int s = ComputePair(*curves_a[i], *curves_b[j], &state);
     if (s < 0) {

@@ -204,7 +204,11 @@ void BM_Zulexp(benchmark::State& state, int family, std::size_t n) {
   options.compute_crossings = Sorted;
   options.sort_points = Sorted;
   ZULExpLazinessControl control;
-  std::vector<std::deque<ZULExpIntersectionPoint>> out;
+  // Sized before the timing, as every call after the first finds it: a run
+  // of a single iteration (10^5 curves) would otherwise time the making of
+  // the caller's n empty deques as well (a third of the call there), which
+  // runs of many iterations (10^3 curves) make once and do not time.
+  std::vector<std::deque<ZULExpIntersectionPoint>> out(d.curves.size());
   int points = 0;
   for (auto _ : state) {
     points = ZULExpIntersect(d.curves, options, control, out);
@@ -283,7 +287,12 @@ void Register(const std::string& name, void (*f)(benchmark::State&, int, std::si
   benchmark::RegisterBenchmark((name + "/" + kSets[family] + "/" + std::to_string(n)).c_str(),
                                [f, family, n](benchmark::State& s) { f(s, family, n); })
       ->Unit(benchmark::kMillisecond)
-      ->UseRealTime();
+      ->UseRealTime()
+      // At least a second whatever --benchmark_min_time says: 10^5 curves
+      // take 0.1 s a call, and a shorter minimum times them on one cold
+      // call (the drawing out of the caches, a third slower than the calls
+      // that follow) where the smaller sizes are timed over hundreds.
+      ->MinTime(1.0);
 }
 
 }  // namespace

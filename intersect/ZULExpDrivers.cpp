@@ -133,7 +133,8 @@ ZULExpSweepLineBoxRejection::BoxFunction BoxesOf(const std::vector<ZULExpPrepare
 // address) are fetched now.  Always inlined: as a function of its own it
 // has no effect g++ can see, and its calls are dropped.
 [[gnu::always_inline]] inline void PrefetchAhead(const std::vector<ZULExpPreparedCurve*>& curves_b,
-                   const std::vector<std::pair<std::size_t, std::size_t>>& pairs, std::size_t p) {
+                                                 const std::vector<std::pair<std::size_t, std::size_t>>& pairs,
+                                                 std::size_t p) {
   constexpr std::size_t kNear = 4, kFar = 8;
   constexpr std::size_t kLines = (std::max(sizeof(ZULExpPreparedArc), sizeof(ZULExpPreparedSegment)) + 63) / 64;
   if (p + kFar < pairs.size()) {

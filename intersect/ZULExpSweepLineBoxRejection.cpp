@@ -124,6 +124,14 @@ struct Keyed {
   Id id;
 };
 
+// A stored box: its id and its x_max, which decides whether it is still
+// alive, kept with the id so that the test reads the entry and no array
+// indexed by id (a cache miss per test on large inputs).
+struct Stored {
+  double x_max;
+  Id id;
+};
+
 // A stable sort by key: least significant byte first, skipping the bytes
 // that all keys share.  Eight passes at most over the records, against the
 // unpredictable branches of a comparison sort on random coordinates.
@@ -172,15 +180,15 @@ class CoverLists {
     entries_.resize(total);
   }
 
-  void Insert(Id id, Id lo, Id hi) {
-    ForEachNode(lo, hi, [this, id](std::size_t v, Id take) {
+  void Insert(Stored box, Id lo, Id hi) {
+    ForEachNode(lo, hi, [this, box](std::size_t v, Id take) {
       Node& node = nodes_[v];
-      entries_[node.end] = id;
+      entries_[node.end] = box;
       node.end += take;
     });
   }
 
-  // Calls report(j) for every stored j with alive(j) whose interval
+  // Calls report(j) for every stored box j with alive(box) whose interval
   // contains rank r; drops the others it meets.
   template <class Alive, class Report>
   void Stab(Id r, const Alive& alive, const Report& report) {
@@ -188,9 +196,9 @@ class CoverLists {
       Node& node = nodes_[v];
       Id k = node.begin, e = node.end;
       while (k < e) {
-        const Id j = entries_[k];
-        if (alive(j)) {
-          report(j);
+        const Stored box = entries_[k];
+        if (alive(box)) {
+          report(box.id);
           ++k;
         } else {
           entries_[k] = entries_[--e];
@@ -221,7 +229,7 @@ class CoverLists {
 
   std::size_t leaves_;
   std::vector<Node> nodes_;
-  std::vector<Id> entries_;
+  std::vector<Stored> entries_;
 };
 
 // The boxes of one call: ids 0..count_a-1 are the first set, the others the
@@ -258,19 +266,19 @@ std::vector<std::pair<Id, Id>> OverlappingPairs(const SweepInput& in) {
   for (const Id g : valid) ys.push_back({OrderKey(in.boxes[g].y_max), 2 * g + 1});
   SortByKey(ys);
   std::vector<Id> rank_min(n), rank_max(n), position(n);
-  std::vector<Id> id_at_position;
-  id_at_position.reserve(valid.size());
+  std::vector<Stored> at_position;
+  at_position.reserve(valid.size());
   std::vector<Id> starts_up_to_rank;  // number of y_min of rank <= r, per rank r
   std::uint64_t last_start = 0;
   for (const auto& [y, slot] : ys) {
     const Id g = slot >> 1;
     if ((slot & 1) == 0) {
-      if (id_at_position.empty() || y != last_start) starts_up_to_rank.push_back(0);
+      if (at_position.empty() || y != last_start) starts_up_to_rank.push_back(0);
       last_start = y;
       rank_min[g] = static_cast<Id>(starts_up_to_rank.size() - 1);
-      position[g] = static_cast<Id>(id_at_position.size());
-      id_at_position.push_back(g);
-      starts_up_to_rank.back() = static_cast<Id>(id_at_position.size());
+      position[g] = static_cast<Id>(at_position.size());
+      at_position.push_back({in.boxes[g].x_max, g});
+      starts_up_to_rank.back() = static_cast<Id>(at_position.size());
     } else {
       rank_max[g] = static_cast<Id>(starts_up_to_rank.size() - 1);
     }
@@ -287,13 +295,9 @@ std::vector<std::pair<Id, Id>> OverlappingPairs(const SweepInput& in) {
   for (const Id g : valid) cover[set_of(g)].Count(rank_min[g], rank_max[g]);
   for (CoverLists& c : cover) c.Allocate();
 
-  std::vector<double> x_max(n);
   std::vector<Keyed> starts;
   starts.reserve(valid.size());
-  for (const Id g : valid) {
-    starts.push_back({OrderKey(in.boxes[g].x_min), g});
-    x_max[g] = in.boxes[g].x_max;
-  }
+  for (const Id g : valid) starts.push_back({OrderKey(in.boxes[g].x_min), g});
   SortByKey(starts);
 
   for (const Keyed& start : starts) {
@@ -303,20 +307,20 @@ std::vector<std::pair<Id, Id>> OverlappingPairs(const SweepInput& in) {
     const double x = in.boxes[i].x_min;
     const std::size_t own = set_of(i);
     const std::size_t other = in.two_sets ? 1 - own : own;
-    auto alive = [&x_max, x](Id j) { return x_max[j] >= x; };
+    auto alive = [x](const Stored& box) { return box.x_max >= x; };
     auto report = [&pairs, i](Id j) { pairs.emplace_back(i, j); };
     cover[other].Stab(rank_min[i], alive, report);
     ActivePositions& bits = active[other];
     const std::size_t hi = starts_up_to_rank[rank_max[i]];
     for (std::size_t p = bits.NextAtOrAfter(starts_up_to_rank[rank_min[i]]); p < hi; p = bits.NextAtOrAfter(p + 1)) {
-      const Id j = id_at_position[p];
-      if (alive(j)) {
-        report(j);
+      const Stored box = at_position[p];
+      if (alive(box)) {
+        report(box.id);
       } else {
         bits.Clear(p);
       }
     }
-    cover[own].Insert(i, rank_min[i], rank_max[i]);
+    cover[own].Insert({in.boxes[i].x_max, i}, rank_min[i], rank_max[i]);
     active[own].Set(position[i]);
   }
   return pairs;

@@ -52,9 +52,9 @@ class NearestScope {
 #if ZULEXP_INLINE_FENV
 // MXCSR alone, read once on entry and once on exit, written only when the
 // mode must change or a flag other than inexact was raised (the arithmetic
-// is SSE; the x87 fields are not touched).  A scope in every line-circle
-// conversion made the former guard's six control-register reads a tenth
-// of a CAD drawing's time.
+// is SSE; the x87 fields are not touched).  Every line-circle conversion
+// opens one, and each read of a control register costs as much as a dozen
+// additions.
 class BoundedScope {
  public:
   BoundedScope() noexcept : saved_(ReadMxcsr()) {

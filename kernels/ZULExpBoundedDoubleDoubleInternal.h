@@ -53,8 +53,8 @@ class NearestScope {
 // MXCSR alone, read once on entry and once on exit, written only when the
 // mode must change or a flag other than inexact was raised (the arithmetic
 // is SSE; the x87 fields are not touched).  Every line-circle conversion
-// opens one, and each read of a control register costs as much as a dozen
-// additions.
+// opens one, and each read of a control register is a microcoded store
+// that the next load waits for.
 class BoundedScope {
  public:
   BoundedScope() noexcept : saved_(ReadMxcsr()) {

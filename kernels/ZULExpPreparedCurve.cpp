@@ -41,16 +41,6 @@ double UlpAt(double m) {
   return std::ldexp(1.0, std::ilogb(m) - 52);
 }
 
-// Rounding toward minus infinity for the enclosures below, the caller's
-// mode again afterwards; MXCSR alone, as the code is SSE arithmetic.
-class DownwardScope {
- public:
-  DownwardScope() noexcept : rounding_(zulexp_detail::ReadStageStatus()) {}
-
- private:
-  zulexp_detail::IntervalStageRounding rounding_;
-};
-
 // A dynamic coefficient as an interval under rounding toward minus
 // infinity: a value v with error bound b encloses the exact value in
 // [v - b, v + b] when it was computed in round to nearest, [v - 2b, v + 2b]
@@ -130,7 +120,9 @@ bool ApproximateFiltered(const ZULExpAlgebraicNumber<N>& v, bool nearest, Approx
       return x;
     }
   };
-  DownwardScope downward;
+  // Rounding toward minus infinity for the enclosures, the caller's mode
+  // again afterwards; MXCSR alone, as the code is SSE arithmetic.
+  const zulexp_detail::IntervalStageRounding downward(zulexp_detail::ReadStageStatus());
   ZULExpDownwardInterval r;
   if (v.kind == ZULExpNUMBERPLAIN) {
     r = enclose(v.plain, 0);
